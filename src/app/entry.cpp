@@ -1,0 +1,85 @@
+#include "app/entry.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "presentation/text.h"
+
+StartupSettings parseSwitches(int argc, const char* const* argv) {
+    StartupSettings s;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-window") == 0) {
+            s.fullscreen = false;
+        } else if (std::strcmp(arg, "-cpufriendly") == 0) {
+            s.cpuFriendly = true;
+        } else if (std::strcmp(arg, "-640") == 0) {
+            s.width = 640;
+            s.height = 480;
+        } else if (std::strcmp(arg, "-1024") == 0) {
+            s.width = 1024;
+            s.height = 768;
+        }
+    }
+    return s;
+}
+
+int brimvaleMain(int argc, const char* const* argv) {
+    const StartupSettings settings = parseSwitches(argc, argv);
+    game.cpuFriendly = settings.cpuFriendly;
+
+    levelList.read("lvls/levels.txt");
+
+    if (platform::sound().init(44100, 32)) {
+        game.soundEnabled = true;
+    }
+
+    platform::Backend& b = platform::backend();
+    if (!b.init()) {
+        std::fputs("Unable to init GL framework", stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (!b.openWindow(settings.width, settings.height, settings.fullscreen)) {
+        std::fputs("Unable to find a suitable screen mode", stdout);
+        std::fflush(stdout);
+        b.terminate();
+        return 1;
+    }
+
+    // The framebuffer, not the requested size: they differ on scaled displays.
+    int fbWidth = settings.width, fbHeight = settings.height;
+    b.framebufferSize(fbWidth, fbHeight);
+    if (b.hasGraphics()) {
+        glViewport(0, 0, fbWidth, fbHeight);
+    }
+    b.setKeyCallback(keyCallback);
+    if (b.hasGraphics()) {
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    }
+    if (b.hasGraphics()) {
+        textFont.faceSize(16, 72);
+    }
+
+    level.load("title");
+
+    LoopState state;
+    primeLoop(state);
+    mainMenu.activate();
+    runMainLoop(state);
+
+    b.terminate();
+    if (game.soundEnabled) {
+        platform::sound().close();
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "app/entry.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    platform::setBackend(platform::glfwBackend());
+    platform::setSound(platform::sdlSound());
+    const int status = brimvaleMain(argc, argv);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,165 @@
+#include "app/main_loop.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+#include "app/game.h"
+#include "app/overlays.h"
+#include "entities/player.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "presentation/text.h"
+
+void primeLoop(LoopState& state) {
+    level.clock = 0.0;
+    level.tickCount = 0;
+    const double now = platform::backend().time();
+    state.entityTimer = kEntityStep;
+    state.lightingTimer = kLightingStep;
+    state.frameCount = 0;
+    state.nextFpsUpdate = now + 1.0;
+    state.lastTime = now;
+}
+
+double advanceTime(LoopState& state) {
+    platform::Backend& b = platform::backend();
+    const double now = b.time();
+    double dt = now - state.lastTime;
+    state.lastTime = now;
+    if (dt > kMaxPassTime) {
+        dt = kMaxPassTime;
+    }
+    if ((game.activeMenu != nullptr && game.activeMenu != &mainMenu) || game.helpShown) {
+        dt = 0.0;
+    }
+    state.entityTimer -= dt;
+    state.lightingTimer -= dt;
+    while (state.entityTimer <= 0.0 || state.lightingTimer <= 0.0) {
+        if (state.entityTimer <= 0.0) {
+            state.entityTimer += kEntityStep;
+            level.tickCount += 1;
+            level.clock += kEntityStep;
+            level.stepEntities();
+        }
+        if (state.entityTimer <= 0.0) {
+            b.pollEvents();
+        }
+        if (state.lightingTimer <= 0.0) {
+            state.lightingTimer += kLightingStep;
+            level.stepLighting();
+        }
+    }
+    return dt;
+}
+
+void setPerspectiveView() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(4.0f / 3.0f), 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void setFlatView() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 800.0, 0.0, 600.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+}
+
+void placeCamera() {
+    if (game.cameraMode == 1 && level.player != nullptr) {
+        const double x = level.player->x;
+        const double y = level.player->y;
+        gluLookAt(x, 23.0, y - 6.0, x, 0.0, y - 1.0, 0.0, 1.0, 0.0);
+    } else {
+        const int halfW = level.width / 2;
+        const int halfH = level.height / 2;
+        gluLookAt(halfW, 30.0, halfH - 18.0, halfW, 0.0, halfH - 3.0, 0.0, 1.0, 0.0);
+    }
+}
+
+namespace {
+
+void drawScene() {
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    setPerspectiveView();
+    placeCamera();
+    if (!game.helpShown) {
+        level.draw();
+    }
+
+    setFlatView();
+    if (game.helpShown) {
+        drawHelpScreen();
+    } else {
+        if (game.activeMenu == nullptr || game.activeMenu == &pauseMenu) {
+            drawHud();
+        }
+        if (game.activeMenu != nullptr) {
+            game.activeMenu->draw();
+        }
+    }
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+void drawFinish() {
+    if (game.showFps) {
+        drawText(textFont, 4.0f, 566.0f, game.fpsText, false, false);
+    }
+    if (game.activeMenu == &mainMenu) {
+        drawTitleTexts();
+    }
+    if (game.invertMode) {
+        drawInversion();
+    }
+}
+
+}  // namespace
+
+void drawFrame(LoopState& state) {
+    platform::Backend& b = platform::backend();
+    // Without a graphics context (logic tests) the frame is counted and presented, not drawn.
+    const bool graphics = b.hasGraphics();
+    if (graphics) {
+        drawScene();
+    }
+    state.frameCount += 1;
+    if (b.time() >= state.nextFpsUpdate) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Fps: %d", state.frameCount);
+        game.fpsText = text;
+        state.frameCount = 0;
+        state.nextFpsUpdate = b.time() + 1.0;
+    }
+    if (graphics) {
+        drawFinish();
+    }
+    b.swapBuffers();
+    if (game.cpuFriendly) {
+        b.sleep(0.001);
+    }
+}
+
+void runPass(LoopState& state) {
+    advanceTime(state);
+    drawFrame(state);
+    // A close from the window system ends the game as Exit would.
+    if (platform::backend().closeRequested()) {
+        game.quitRequested = true;
+    }
+}
+
+void runMainLoop(LoopState& state) {
+    while (!game.quitRequested) {
+        runPass(state);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// State the main loop keeps for its whole run.
+struct LoopState {
+    double lastTime = 0.0;
+    double entityTimer = 0.0;
+    double lightingTimer = 0.0;
+    int frameCount = 0;
+    double nextFpsUpdate = 0.0;
+};
+
+// The step lengths: single-precision values widened to double.
+constexpr double kEntityStep = static_cast<double>(0.01f);
+constexpr double kLightingStep = static_cast<double>(0.02f);
+constexpr double kMaxPassTime = 0.05;
+
+// Resets the level clock and tick count and primes the timers from the library time now.
+void primeLoop(LoopState& state);
+// Advances game time for one pass: cap, freeze, the catch-up steps. Returns dt used.
+double advanceTime(LoopState& state);
+// Draws one frame and presents it (everything after the catch-up steps).
+void drawFrame(LoopState& state);
+// One whole pass of the loop.
+void runPass(LoopState& state);
+// Passes until a quit is requested.
+void runMainLoop(LoopState& state);
+
+void setPerspectiveView();
+void setFlatView();
+// Places the camera for the current level and camera mode.
+void placeCamera();

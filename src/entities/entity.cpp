@@ -1,0 +1,5 @@
+#include "entities/entity.h"
+
+void Entity::update() {}
+int randomInt() { return 0; }
+void resetRandom() {}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Everything in a level that moves, glows or darkens.
+class Entity {
+public:
+    float x = 0.0f;
+    float y = 0.0f;
+    float light = 0.0f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float size = 0.25f;
+    bool dead = false;
+
+    Entity() = default;
+    virtual void draw();
+    virtual void update();
+    // Entities are deleted through base pointers by the level's list.
+    virtual ~Entity() = default;
+
+    // Outside the no-light band: a light or darkness source.
+    bool carriesLight() const { return light > 0.0001f || light < -0.0001f; }
+};
+
+// A textured square lying flat at height h, centred at world (x, h, y).
+void drawFlatSquare(float x, float y, float halfSize, float h);
+
+// Uniform random integer in 0..32767; every run draws the same sequence.
+int randomInt();
+// Restarts the sequence as at program start (tests and the simulator).
+void resetRandom();

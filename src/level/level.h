@@ -1,0 +1,67 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+class Entity;
+class Player;
+
+struct Cell {
+    bool wall = false;
+    bool noFloor = false;
+    bool breakable = false;
+    float brightness = 0.0f;
+    float incomingLight = 0.0f;
+
+    // Floor: neither wall nor void. Only floor is walkable, gathers light and is counted.
+    bool isFloor() const { return !wall && !noFloor; }
+};
+
+// The world of the map being played. One instance, `level`, lives for the whole run.
+struct Level {
+    int width = 0;
+    int height = 0;
+    double clock = 0.0;  // seconds of game time, advanced only by the main loop
+    int tickCount = 0;   // entity steps since start-up, advanced only by the main loop
+    float litShare = 0.0f;
+    int goalPercent = 0;
+    bool goalReached = false;
+    std::vector<Cell> cells;         // row-major, cell (x, y) at y * width + x
+    std::vector<float> cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
+    std::list<Entity*> entities;     // owned; light-bearing entities first, lightless particles last
+    Player* player = nullptr;        // not owning; also in entities
+
+    Level() = default;
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    ~Level();
+
+    bool isWalkable(int x, int y) const;
+    Cell& cell(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+    const Cell& cell(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+    float& corner(int cx, int cy) { return cornerLight[static_cast<std::size_t>(cy) * (width + 1) + cx]; }
+    float corner(int cx, int cy) const {
+        return cornerLight[static_cast<std::size_t>(cy) * (width + 1) + cx];
+    }
+
+    // Empties the level and builds it from "lvls/" + name + ".tga". False when the picture
+    // cannot be read; the level is then left empty.
+    bool load(const std::string& name);
+    void clear();
+
+    void stepEntities();
+    void stepLighting();
+    bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
+
+    // Draws the level in the perspective view (needs a graphics context).
+    void draw();
+};
+
+extern Level level;
+
+// Tile textures shared by every level; 0 until created.
+extern unsigned boardsTexture;
+extern unsigned stoneTexture;
+extern unsigned breakableTexture;
+extern unsigned flareTexture;

@@ -1,0 +1,3 @@
+#include "level/level.h"
+
+void Level::draw() {}

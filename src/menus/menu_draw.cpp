@@ -1,0 +1,3 @@
+#include "menus/menu.h"
+
+void Menu::draw() {}

@@ -1,0 +1,94 @@
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+KeyCallback keyCallback = nullptr;
+
+void onKey(GLFWwindow*, int key, int, int action, int) {
+    if (keyCallback != nullptr) {
+        keyCallback(key, action);
+    }
+}
+
+class GlfwBackend : public Backend {
+public:
+    bool init() override { return glfwInit() == GLFW_TRUE; }
+
+    bool openWindow(int width, int height, bool fullscreen) override {
+        glfwWindowHint(GLFW_RED_BITS, 8);
+        glfwWindowHint(GLFW_GREEN_BITS, 8);
+        glfwWindowHint(GLFW_BLUE_BITS, 8);
+        glfwWindowHint(GLFW_ALPHA_BITS, 8);
+        glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        glfwWindowHint(GLFW_STENCIL_BITS, 0);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+        window_ = glfwCreateWindow(width, height, "Brimvale", monitor, nullptr);
+        if (window_ == nullptr) {
+            return false;
+        }
+        glfwMakeContextCurrent(window_);
+        glfwSetKeyCallback(window_, onKey);
+        if (fullscreen) {
+            glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+        }
+        return true;
+    }
+
+    void terminate() override {
+        if (window_ != nullptr) {
+            glfwDestroyWindow(window_);
+            window_ = nullptr;
+        }
+        glfwTerminate();
+    }
+
+    void framebufferSize(int& width, int& height) override {
+        glfwGetFramebufferSize(window_, &width, &height);
+    }
+
+    void setKeyCallback(KeyCallback callback) override { keyCallback = callback; }
+
+    bool keyHeld(int key) override {
+        return window_ != nullptr && glfwGetKey(window_, key) == GLFW_PRESS;
+    }
+
+    double time() override { return glfwGetTime(); }
+    void pollEvents() override { glfwPollEvents(); }
+
+    // Swapping no longer polls in this version of the library; poll right after it so the
+    // key callback still runs at least once per frame.
+    void swapBuffers() override {
+        glfwSwapBuffers(window_);
+        glfwPollEvents();
+    }
+
+    void sleep(double seconds) override {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+
+    bool closeRequested() override {
+        return window_ != nullptr && glfwWindowShouldClose(window_);
+    }
+
+    bool hasGraphics() override { return window_ != nullptr; }
+
+private:
+    GLFWwindow* window_ = nullptr;
+};
+
+}  // namespace
+
+Backend* glfwBackend() {
+    static GlfwBackend b;
+    return &b;
+}
+
+}  // namespace platform

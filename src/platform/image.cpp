@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/platform.h"
+
+// Our own copy of the decoder, limited to TGA, so sanitizers and fuzzers see inside it.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include "stb_image.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace platform {
+
+namespace {
+
+int nextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) {
+        p <<= 1;
+    }
+    return p;
+}
+
+}  // namespace
+
+void scaleToPowerOfTwo(Image& image) {
+    const int w1 = image.width;
+    const int h1 = image.height;
+    const int w2 = nextPowerOfTwo(w1);
+    const int h2 = nextPowerOfTwo(h1);
+    if (w1 <= 0 || h1 <= 0 || (w1 == w2 && h1 == h2)) {
+        return;
+    }
+    // Corner-aligned bilinear interpolation: the outer pixels keep their colours exactly.
+    std::vector<unsigned char> out(static_cast<std::size_t>(w2) * h2 * 3);
+    const double sx = w2 > 1 ? double(w1 - 1) / double(w2 - 1) : 0.0;
+    const double sy = h2 > 1 ? double(h1 - 1) / double(h2 - 1) : 0.0;
+    const auto& in = image.pixels;
+    for (int j = 0; j < h2; ++j) {
+        const double fy = j * sy;
+        int y0 = static_cast<int>(fy);
+        if (y0 > h1 - 1) y0 = h1 - 1;
+        const int y1 = y0 + 1 < h1 ? y0 + 1 : y0;
+        const double ty = fy - y0;
+        for (int i = 0; i < w2; ++i) {
+            const double fx = i * sx;
+            int x0 = static_cast<int>(fx);
+            if (x0 > w1 - 1) x0 = w1 - 1;
+            const int x1 = x0 + 1 < w1 ? x0 + 1 : x0;
+            const double tx = fx - x0;
+            for (int k = 0; k < 3; ++k) {
+                auto at = [&](int x, int y) {
+                    return double(in[(static_cast<std::size_t>(y) * w1 + x) * 3 + k]);
+                };
+                const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * tx;
+                const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * tx;
+                int v = static_cast<int>(top + (bottom - top) * ty + 0.5);
+                if (v > 255) v = 255;
+                if (v < 0) v = 0;
+                out[(static_cast<std::size_t>(j) * w2 + i) * 3 + k] = static_cast<unsigned char>(v);
+            }
+        }
+    }
+    image.width = w2;
+    image.height = h2;
+    image.pixels.swap(out);
+}
+
+bool decodeTga(const unsigned char* data, std::size_t size, Image& out) {
+    out = Image();
+    if (data == nullptr || size < 18 || size > (std::size_t(1) << 30)) {
+        return false;
+    }
+    const int imageType = data[2];
+    const int supported[] = {1, 2, 3, 9, 10, 11};
+    if (std::find(std::begin(supported), std::end(supported), imageType) == std::end(supported)) {
+        return false;
+    }
+    const int width = data[12] | (data[13] << 8);
+    const int height = data[14] | (data[15] << 8);
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        return false;
+    }
+    const int descriptor = data[17];
+    int w = 0, h = 0, channels = 0;
+    unsigned char* decoded =
+        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
+    if (decoded == nullptr) {
+        return false;
+    }
+    if (w != width || h != height) {
+        stbi_image_free(decoded);
+        return false;
+    }
+    // The decoder hands rows top first; the map contract wants them bottom first, and each
+    // row left to right even when the file stores it right to left.
+    const bool rightToLeft = (descriptor & 0x10) != 0;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(static_cast<std::size_t>(w) * h * 3);
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* src = decoded + static_cast<std::size_t>(h - 1 - row) * w * 3;
+        unsigned char* dst = out.pixels.data() + static_cast<std::size_t>(row) * w * 3;
+        if (rightToLeft) {
+            for (int x = 0; x < w; ++x) {
+                std::memcpy(dst + x * 3, src + (w - 1 - x) * 3, 3);
+            }
+        } else {
+            std::memcpy(dst, src, static_cast<std::size_t>(w) * 3);
+        }
+    }
+    stbi_image_free(decoded);
+    scaleToPowerOfTwo(out);
+    return true;
+}
+
+bool readImage(const std::string& path, Image& out) {
+    out = Image();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    // A map or texture of the largest accepted size is well under this.
+    constexpr std::size_t kMaxFileSize = 256u << 20;
+    std::vector<unsigned char> bytes;
+    char buffer[65536];
+    while (file) {
+        file.read(buffer, sizeof buffer);
+        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+        if (bytes.size() > kMaxFileSize) {
+            return false;
+        }
+    }
+    return decodeTga(bytes.data(), bytes.size(), out);
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+// The only door to the window system, image files, textures and sound. Everything else
+// in the game calls these; tests and the headless simulator install scripted back ends.
+namespace platform {
+
+using KeyCallback = void (*)(int key, int action);
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Window system.
+    virtual bool init() = 0;
+    virtual bool openWindow(int width, int height, bool fullscreen) = 0;
+    virtual void terminate() = 0;
+    virtual void framebufferSize(int& width, int& height) = 0;
+    virtual void setKeyCallback(KeyCallback callback) = 0;
+    virtual bool keyHeld(int key) = 0;
+    virtual double time() = 0;
+    virtual void pollEvents() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void sleep(double seconds) = 0;
+    // True once the window system has asked the window to close.
+    virtual bool closeRequested() = 0;
+
+    // Whether a graphics context is current; without one, texture calls do nothing.
+    virtual bool hasGraphics() = 0;
+
+    // Textures; the free functions below forward here.
+    virtual unsigned genTexture();
+    virtual void bindTexture(unsigned name);
+    virtual bool loadTexture2D(const std::string& path, bool mipmaps);
+    virtual void setTextureFilters(bool mipmapped);
+};
+
+// The installed back end; a scripted one without graphics until main installs the real one.
+Backend& backend();
+void setBackend(Backend* b);
+
+// Textures. The real versions need a current graphics context.
+unsigned genTexture();
+void bindTexture(unsigned name);
+// Loads a TGA picture into the bound 2D texture, with or without a mipmap chain.
+// Sides that are not powers of two are scaled up first. False when the file is unusable.
+bool loadTexture2D(const std::string& path, bool mipmaps);
+// Linear magnification; minification linear, or linear-mipmap-linear when mipmapped.
+void setTextureFilters(bool mipmapped);
+
+// A decoded picture as the map loader relies on it: 3 bytes per pixel (red, green, blue),
+// rows from the bottom of the picture up, each row left to right.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// Largest side accepted before scaling; anything bigger is treated as unreadable.
+constexpr int kMaxImageSide = 4096;
+
+// Decodes a TGA file held in memory. Sides that are not powers of two are scaled up to the
+// next power of two by bilinear interpolation. Never reads outside data[0, size).
+bool decodeTga(const unsigned char* data, std::size_t size, Image& out);
+// Reads and decodes a TGA file.
+bool readImage(const std::string& path, Image& out);
+// Bilinear scale of a 3-byte-per-pixel picture to the next power-of-two sides.
+void scaleToPowerOfTwo(Image& image);
+
+// Sound output: a 44100 Hz mix with 32 channels, WAV files as samples, fire and forget.
+class SoundBackend {
+public:
+    virtual ~SoundBackend() = default;
+    virtual bool init(int rate, int channels) = 0;
+    // A sample for the whole file, or null when it cannot be loaded.
+    virtual void* load(const std::string& path) = 0;
+    virtual void play(void* sample) = 0;
+    virtual void close() = 0;
+};
+
+// The installed sound back end; one whose init fails until main installs the real one.
+SoundBackend& sound();
+void setSound(SoundBackend* s);
+
+// The real back ends.
+Backend* glfwBackend();
+SoundBackend* sdlSound();
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// A back end whose clock, held keys and key events are set by a script (a test or the
+// headless simulator). With graphics it opens a hidden real window, so frames can be drawn
+// and read back while time and input stay scripted.
+class ScriptedBackend : public Backend {
+public:
+    explicit ScriptedBackend(bool withGraphics = false) : withGraphics_(withGraphics) {}
+    ~ScriptedBackend() override;
+
+    bool init() override;
+    bool openWindow(int width, int height, bool fullscreen) override;
+    void terminate() override;
+    void framebufferSize(int& width, int& height) override;
+    void setKeyCallback(KeyCallback callback) override { callback_ = callback; }
+    bool keyHeld(int key) override { return held_.count(key) != 0; }
+    double time() override { return now_; }
+    void pollEvents() override;
+    void swapBuffers() override;
+    void sleep(double seconds) override { sleeps_ += 1; }
+    bool closeRequested() override { return closeRequested_; }
+    bool hasGraphics() override { return window_ != nullptr; }
+    // Without graphics, texture names are counted out and loads recorded, not performed.
+    unsigned genTexture() override;
+    void bindTexture(unsigned name) override;
+    bool loadTexture2D(const std::string& path, bool mipmaps) override;
+    void setTextureFilters(bool mipmapped) override;
+    std::vector<std::string> textureLoads;
+
+    // Script controls.
+    void setTime(double t) { now_ = t; }
+    void advance(double dt) { now_ += dt; }
+    void hold(int key) { held_.insert(key); }
+    void release(int key) { held_.erase(key); }
+    void releaseAll() { held_.clear(); }
+    void setHeld(const std::set<int>& keys) { held_ = keys; }
+    // Queues a key event, delivered at the next poll or swap, as the window system would.
+    void queueKey(int key, int action = keyaction::Press) { queued_.emplace_back(key, action); }
+    // Delivers a key event to the callback at once.
+    void sendKey(int key, int action = keyaction::Press);
+    void requestClose() { closeRequested_ = true; }
+    int polls() const { return polls_; }
+    int swaps() const { return swaps_; }
+    int sleeps() const { return sleeps_; }
+    bool initFails = false;
+    bool openFails = false;
+    int openedWidth = 0, openedHeight = 0;
+    bool openedFullscreen = false;
+
+    // Reads back the colour buffer, bottom row first, 3 bytes per pixel.
+    std::vector<unsigned char> readPixels(int& width, int& height);
+
+private:
+    void deliverQueued();
+
+    bool withGraphics_;
+    void* window_ = nullptr;  // GLFWwindow*
+    bool glfwUp_ = false;
+    double now_ = 0.0;
+    std::set<int> held_;
+    std::deque<std::pair<int, int>> queued_;
+    KeyCallback callback_ = nullptr;
+    bool closeRequested_ = false;
+    int polls_ = 0, swaps_ = 0, sleeps_ = 0;
+    unsigned nextTexture_ = 1;
+};
+
+// A sound back end that counts what is asked of it.
+class CountingSound : public SoundBackend {
+public:
+    bool init(int rate, int channels) override {
+        inits += 1;
+        initRate = rate;
+        initChannels = channels;
+        return initSucceeds;
+    }
+    void* load(const std::string& path) override;
+    void play(void* sample) override { plays.push_back(sample); }
+    void close() override { closes += 1; }
+
+    bool initSucceeds = true;
+    int inits = 0, closes = 0, initRate = 0, initChannels = 0;
+    std::vector<std::string> loads;     // every load request, in order
+    std::set<std::string> missing;      // names whose load fails
+    std::vector<void*> plays;
+    // The sample handle given for a name: stable, distinct and non-null.
+    void* handleFor(const std::string& path);
+
+private:
+    std::map<std::string, std::vector<char>> handles_;
+};
+
+}  // namespace platform

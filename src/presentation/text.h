@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+class FTFont;
+
+// The game's one font. A missing or unreadable font file draws and measures nothing.
+class TextFont {
+public:
+    explicit TextFont(const char* path);
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+
+    bool ok() const { return font_ != nullptr; }
+    void faceSize(unsigned size, unsigned resolution);
+    // Ink box of the text: lower-left and upper-right x.
+    void bbox(const std::string& text, float& llx, float& urx);
+    void render(const std::string& text);
+    float lineHeight();
+
+private:
+    FTFont* font_ = nullptr;
+};
+
+extern TextFont textFont;
+
+// Draws text at (x, y) of the flat view: optionally centred on x, optionally over a black
+// shadow one unit right and one unit down. Leaves colour and model-view matrix as they were.
+void drawText(TextFont& font, float x, float y, const std::string& text, bool shadow,
+              bool centred);
