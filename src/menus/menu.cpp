@@ -23,9 +23,13 @@ void Menu::keyPressed(int key) {
     }
 }
 
-void Menu::activate() { game.activeMenu = this; }
+void Menu::activate() {
+    game.activeMenu = this;
+}
 
-MainMenu::MainMenu() : Menu("Brimvale") { items = {"Play", "Help", "Exit"}; }
+MainMenu::MainMenu() : Menu("Brimvale") {
+    items = {"Play", "Help", "Exit"};
+}
 
 void MainMenu::keyPressed(int key) {
     if (key == key::Escape) {
@@ -56,7 +60,9 @@ void MainMenu::keyPressed(int key) {
     }
 }
 
-PauseMenu::PauseMenu() : Menu("Game paused") { items = {"Continue", "Restart", "Quit"}; }
+PauseMenu::PauseMenu() : Menu("Game paused") {
+    items = {"Continue", "Restart", "Quit"};
+}
 
 void PauseMenu::activate() {
     selected = 0;

@@ -5,7 +5,7 @@
 
 // A heading over a list of items, one highlighted; the active menu gets the key presses.
 class Menu {
-public:
+  public:
     std::string title;
     std::vector<std::string> items;
     int selected = 0;
@@ -18,13 +18,13 @@ public:
 };
 
 class MainMenu : public Menu {
-public:
+  public:
     MainMenu();
     void keyPressed(int key) override;
 };
 
 class PauseMenu : public Menu {
-public:
+  public:
     PauseMenu();
     void keyPressed(int key) override;
     void activate() override;

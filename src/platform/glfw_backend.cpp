@@ -18,7 +18,7 @@ void onKey(GLFWwindow*, int key, int, int action, int) {
 }
 
 class GlfwBackend : public Backend {
-public:
+  public:
     bool init() override { return glfwInit() == GLFW_TRUE; }
 
     bool openWindow(int width, int height, bool fullscreen) override {
@@ -74,13 +74,11 @@ public:
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 
-    bool closeRequested() override {
-        return window_ != nullptr && glfwWindowShouldClose(window_);
-    }
+    bool closeRequested() override { return window_ != nullptr && glfwWindowShouldClose(window_); }
 
     bool hasGraphics() override { return window_ != nullptr; }
 
-private:
+  private:
     GLFWwindow* window_ = nullptr;
 };
 

@@ -59,13 +59,15 @@ void scaleToPowerOfTwo(Image& image) {
     for (int j = 0; j < h2; ++j) {
         const double fy = j * sy;
         int y0 = static_cast<int>(fy);
-        if (y0 > h1 - 1) y0 = h1 - 1;
+        if (y0 > h1 - 1)
+            y0 = h1 - 1;
         const int y1 = y0 + 1 < h1 ? y0 + 1 : y0;
         const double ty = fy - y0;
         for (int i = 0; i < w2; ++i) {
             const double fx = i * sx;
             int x0 = static_cast<int>(fx);
-            if (x0 > w1 - 1) x0 = w1 - 1;
+            if (x0 > w1 - 1)
+                x0 = w1 - 1;
             const int x1 = x0 + 1 < w1 ? x0 + 1 : x0;
             const double tx = fx - x0;
             for (int k = 0; k < 3; ++k) {
@@ -75,8 +77,10 @@ void scaleToPowerOfTwo(Image& image) {
                 const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * tx;
                 const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * tx;
                 int v = static_cast<int>(top + (bottom - top) * ty + 0.5);
-                if (v > 255) v = 255;
-                if (v < 0) v = 0;
+                if (v > 255)
+                    v = 255;
+                if (v < 0)
+                    v = 0;
                 out[(static_cast<std::size_t>(j) * w2 + i) * 3 + k] = static_cast<unsigned char>(v);
             }
         }

@@ -14,7 +14,7 @@ ScriptedBackend& defaultBackend() {
 }
 
 class SilentSound : public SoundBackend {
-public:
+  public:
     bool init(int, int) override { return false; }
     void* load(const std::string&) override { return nullptr; }
     void play(void*) override {}
@@ -25,21 +25,33 @@ Backend* current = nullptr;
 SoundBackend* currentSound = nullptr;
 }  // namespace
 
-Backend& backend() { return current ? *current : defaultBackend(); }
-void setBackend(Backend* b) { current = b; }
+Backend& backend() {
+    return current ? *current : defaultBackend();
+}
+void setBackend(Backend* b) {
+    current = b;
+}
 
 SoundBackend& sound() {
     static SilentSound silent;
     return currentSound ? *currentSound : silent;
 }
-void setSound(SoundBackend* s) { currentSound = s; }
+void setSound(SoundBackend* s) {
+    currentSound = s;
+}
 
-unsigned genTexture() { return backend().genTexture(); }
-void bindTexture(unsigned name) { backend().bindTexture(name); }
+unsigned genTexture() {
+    return backend().genTexture();
+}
+void bindTexture(unsigned name) {
+    backend().bindTexture(name);
+}
 bool loadTexture2D(const std::string& path, bool mipmaps) {
     return backend().loadTexture2D(path, mipmaps);
 }
-void setTextureFilters(bool mipmapped) { backend().setTextureFilters(mipmapped); }
+void setTextureFilters(bool mipmapped) {
+    backend().setTextureFilters(mipmapped);
+}
 
 // The GL versions, shared by every back end with a graphics context.
 unsigned Backend::genTexture() {
@@ -48,7 +60,9 @@ unsigned Backend::genTexture() {
     return name;
 }
 
-void Backend::bindTexture(unsigned name) { glBindTexture(GL_TEXTURE_2D, name); }
+void Backend::bindTexture(unsigned name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+}
 
 bool Backend::loadTexture2D(const std::string& path, bool mipmaps) {
     Image image;

@@ -13,7 +13,7 @@ namespace platform {
 using KeyCallback = void (*)(int key, int action);
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Window system.
@@ -74,7 +74,7 @@ void scaleToPowerOfTwo(Image& image);
 
 // Sound output: a 44100 Hz mix with 32 channels, WAV files as samples, fire and forget.
 class SoundBackend {
-public:
+  public:
     virtual ~SoundBackend() = default;
     virtual bool init(int rate, int channels) = 0;
     // A sample for the whole file, or null when it cannot be loaded.

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-ScriptedBackend::~ScriptedBackend() { terminate(); }
+ScriptedBackend::~ScriptedBackend() {
+    terminate();
+}
 
 bool ScriptedBackend::init() {
     if (initFails) {

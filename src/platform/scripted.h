@@ -15,7 +15,7 @@ namespace platform {
 // headless simulator). With graphics it opens a hidden real window, so frames can be drawn
 // and read back while time and input stay scripted.
 class ScriptedBackend : public Backend {
-public:
+  public:
     explicit ScriptedBackend(bool withGraphics = false) : withGraphics_(withGraphics) {}
     ~ScriptedBackend() override;
 
@@ -61,7 +61,7 @@ public:
     // Reads back the colour buffer, bottom row first, 3 bytes per pixel.
     std::vector<unsigned char> readPixels(int& width, int& height);
 
-private:
+  private:
     void deliverQueued();
 
     bool withGraphics_;
@@ -78,7 +78,7 @@ private:
 
 // A sound back end that counts what is asked of it.
 class CountingSound : public SoundBackend {
-public:
+  public:
     bool init(int rate, int channels) override {
         inits += 1;
         initRate = rate;
@@ -91,13 +91,13 @@ public:
 
     bool initSucceeds = true;
     int inits = 0, closes = 0, initRate = 0, initChannels = 0;
-    std::vector<std::string> loads;     // every load request, in order
-    std::set<std::string> missing;      // names whose load fails
+    std::vector<std::string> loads;  // every load request, in order
+    std::set<std::string> missing;   // names whose load fails
     std::vector<void*> plays;
     // The sample handle given for a name: stable, distinct and non-null.
     void* handleFor(const std::string& path);
 
-private:
+  private:
     std::map<std::string, std::vector<char>> handles_;
 };
 

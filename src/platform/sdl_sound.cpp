@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 class SdlSound : public SoundBackend {
-public:
+  public:
     bool init(int rate, int channels) override {
         if (SDL_Init(SDL_INIT_AUDIO) != 0) {
             return false;
@@ -56,7 +56,7 @@ public:
         open_ = false;
     }
 
-private:
+  private:
     bool open_ = false;
     std::vector<Mix_Chunk*> loaded_;
 };

@@ -1,0 +1,88 @@
+# Shared helpers for the end-to-end scripts: each script runs its own Xvfb, so scripts can
+# run side by side. Source this file; it sets GAME_DIR and TESTS_DIR from the arguments.
+set -euo pipefail
+GAME_DIR=$(cd "$1" && pwd)
+TESTS_DIR=$(cd "$2" && pwd)
+WORK=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cleanup_e2e() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup_e2e EXIT
+
+# Starts a private Xvfb and exports DISPLAY once it takes clients.
+start_xvfb() {
+    local size=${1:-1280x1024x24}
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+    XVFB_PID=$!
+    wait_for "Xvfb to start" 60 test -s "$WORK/display"
+    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+    export LIBGL_ALWAYS_SOFTWARE=1
+}
+
+# wait_for WHAT SECONDS COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+    local what=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Starts the game in DIR (default the game directory) with the given switches.
+start_game() {
+    local dir=$GAME_DIR
+    if [ "${1:-}" = "--in" ]; then dir=$2; shift 2; fi
+    (cd "$dir" && exec "$GAME_DIR/brimvale" "$@") >"$WORK/stdout" 2>"$WORK/stderr" &
+    GAME_PID=$!
+}
+
+# Prints the id of the game's visible window once it is mapped.
+game_window() {
+    local wid=""
+    local deadline=$((SECONDS + 60))
+    while [ -z "$wid" ]; do
+        wid=$(xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1 || true)
+        [ -n "$wid" ] && break
+        kill -0 "$GAME_PID" 2>/dev/null || fail "game exited before showing a window"
+        [ $SECONDS -lt $deadline ] || fail "timed out waiting for the game window"
+        sleep 0.1
+    done
+    echo "$wid"
+}
+
+# Sends keys to the window (focused first, as a player's keyboard would reach it).
+send_keys() {
+    local wid=$1
+    shift
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    xdotool key --delay 60 "$@"
+}
+
+# Waits for the game to exit and prints its exit status.
+game_status() {
+    local seconds=${1:-30} deadline
+    deadline=$((SECONDS + seconds))
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "game did not exit within ${seconds}s"
+        sleep 0.05
+    done
+    local status=0
+    wait "$GAME_PID" || status=$?
+    GAME_PID=""
+    echo "$status"
+}
+
+# Saves the screen (or a window) as a PNG.
+capture() {
+    local out=$1 target=${2:-root}
+    import -window "$target" "$out"
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The real binary: no display, then a 640 x 480 window whose loop runs and takes keys.
+source "$(dirname "$0")/lib/common.bash"
+
+out=$(cd "$GAME_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY ./brimvale -window 2>/dev/null) && status=0 || status=$?
+[ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
+[ "$out" = "Unable to init GL framework" ] || fail "without a display it printed '$out'"
+
+start_xvfb
+start_game -window -640
+wid=$(game_window)
+geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+[ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
+
+# Escape on the title screen ends the game: the loop is running and handling keys.
+send_keys "$wid" Escape
+status=$(game_status 30)
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+echo "startup: ok"

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/keys.h"
+
+namespace {
+
+enum class Screen { Playing, Title, Help, Paused };
+
+struct State {
+    Screen screen = Screen::Playing;
+    bool goalReached = false;
+    bool invertUnlocked = false;
+    bool invertMode = false;
+    bool showFps = false;
+    int cameraMode = 1;
+};
+
+struct Expect {
+    Screen screen;
+    bool showFps = false;
+    bool invertMode = false;
+    int cameraMode = 1;
+    int levelIndex = 0;
+    bool quitRequested = false;
+};
+
+struct DispatchCase {
+    const char* label;
+    State before;
+    int key;
+    int action;
+    Expect after;
+};
+
+Screen screenNow() {
+    if (game.activeMenu == &pauseMenu)
+        return Screen::Paused;
+    if (game.activeMenu == &mainMenu)
+        return game.helpShown ? Screen::Help : Screen::Title;
+    return Screen::Playing;
+}
+
+std::ostream& operator<<(std::ostream& os, Screen s) {
+    const char* names[] = {"Playing", "Title", "Help", "Paused"};
+    return os << names[static_cast<int>(s)];
+}
+
+class KeyDispatchTest : public ::testing::TestWithParam<DispatchCase> {
+  protected:
+    void SetUp() override {
+        game = Game{};
+        levelList = LevelList{};
+        levelList.names = {"one", "two", "three"};
+        levelList.titles = {"One", "Two", "Three"};
+        level.clear();
+        mainMenu.selected = 0;
+        pauseMenu.selected = 0;
+    }
+    void TearDown() override {
+        game = Game{};
+        levelList = LevelList{};
+        level.clear();
+        level.goalReached = false;
+    }
+};
+
+TEST_P(KeyDispatchTest, ActsInOrder) {
+    const DispatchCase& c = GetParam();
+    const State& s = c.before;
+    game.invertUnlocked = s.invertUnlocked;
+    game.invertMode = s.invertMode;
+    game.showFps = s.showFps;
+    game.cameraMode = s.cameraMode;
+    level.goalReached = s.goalReached;
+    switch (s.screen) {
+        case Screen::Playing:
+            game.activeMenu = nullptr;
+            break;
+        case Screen::Title:
+            game.activeMenu = &mainMenu;
+            break;
+        case Screen::Help:
+            game.activeMenu = &mainMenu;
+            game.helpShown = true;
+            break;
+        case Screen::Paused:
+            game.activeMenu = &pauseMenu;
+            break;
+    }
+    ::testing::internal::CaptureStdout();  // failed map loads print their message
+    keyCallback(c.key, c.action);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(screenNow(), c.after.screen);
+    EXPECT_EQ(game.showFps, c.after.showFps);
+    EXPECT_EQ(game.invertMode, c.after.invertMode);
+    EXPECT_EQ(game.cameraMode, c.after.cameraMode);
+    EXPECT_EQ(game.levelIndex, c.after.levelIndex);
+    EXPECT_EQ(game.quitRequested, c.after.quitRequested);
+}
+
+using namespace keyaction;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDispatchTest,
+    ::testing::Values(
+        DispatchCase{"release_does_nothing", {Screen::Playing}, key::P, Release, {Screen::Playing}},
+        DispatchCase{"repeat_counts_as_press", {Screen::Playing}, key::P, Repeat, {Screen::Paused}},
+        DispatchCase{"f_over_help_keeps_help", {Screen::Help}, key::F, Press, {Screen::Help, true}},
+        DispatchCase{"i_over_help_once_unlocked",
+                     {Screen::Help, false, true, false},
+                     key::I,
+                     Press,
+                     {Screen::Help, false, true}},
+        DispatchCase{"i_before_unlock_closes_help", {Screen::Help}, key::I, Press, {Screen::Title}},
+        DispatchCase{
+            "escape_closes_only_help", {Screen::Help}, key::Escape, Press, {Screen::Title}},
+        DispatchCase{"enter_closes_only_help", {Screen::Help}, key::Enter, Press, {Screen::Title}},
+        DispatchCase{"escape_on_title_quits",
+                     {Screen::Title},
+                     key::Escape,
+                     Press,
+                     {Screen::Title, false, false, 1, 0, true}},
+        DispatchCase{"c_in_menu_goes_to_menu", {Screen::Paused}, key::C, Press, {Screen::Paused}},
+        DispatchCase{"p_on_title_changes_nothing", {Screen::Title}, key::P, Press, {Screen::Title}},
+        DispatchCase{
+            "escape_in_play_pauses", {Screen::Playing}, key::Escape, Press, {Screen::Paused}},
+        DispatchCase{"p_in_pause_resumes", {Screen::Paused}, key::P, Press, {Screen::Playing}},
+        DispatchCase{"enter_before_goal_does_nothing",
+                     {Screen::Playing},
+                     key::Enter,
+                     Press,
+                     {Screen::Playing}},
+        DispatchCase{"enter_after_goal_advances",
+                     {Screen::Playing, true},
+                     key::Enter,
+                     Press,
+                     {Screen::Playing, false, false, 1, 1}},
+        DispatchCase{"keypad_enter_after_goal_does_nothing",
+                     {Screen::Playing, true},
+                     key::KeypadEnter,
+                     Press,
+                     {Screen::Playing}},
+        DispatchCase{"c_toggles_camera",
+                     {Screen::Playing},
+                     key::C,
+                     Press,
+                     {Screen::Playing, false, false, 0}},
+        DispatchCase{"c_toggles_camera_back",
+                     {Screen::Playing, false, false, false, false, 0},
+                     key::C,
+                     Press,
+                     {Screen::Playing, false, false, 1}},
+        DispatchCase{"f_toggles_fps_off_in_play",
+                     {Screen::Playing, false, false, false, true},
+                     key::F,
+                     Press,
+                     {Screen::Playing, false}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& p) { return p.param.label; });
+
+class LevelProgressionTest : public KeyDispatchTest {};
+
+TEST_F(LevelProgressionTest, LastLevelReturnsToTitleAndUnlocksInvertOnce) {
+    game.levelIndex = 2;
+    level.goalReached = true;
+    ::testing::internal::CaptureStdout();
+    keyCallback(key::Enter, keyaction::Press);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_TRUE(game.invertUnlocked);
+    EXPECT_TRUE(game.invertMode);
+    EXPECT_EQ(game.levelIndex, 2);
+
+    // The player turns invert mode off and completes the game again: it stays off.
+    keyCallback(key::I, keyaction::Press);
+    EXPECT_FALSE(game.invertMode);
+    game.activeMenu = nullptr;
+    level.goalReached = true;
+    ::testing::internal::CaptureStdout();
+    keyCallback(key::Enter, keyaction::Press);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_FALSE(game.invertMode);
+}
+
+TEST_F(LevelProgressionTest, PlayWithEmptyListStaysOnTitle) {
+    levelList = LevelList{};
+    game.activeMenu = &mainMenu;
+    keyCallback(key::Enter, keyaction::Press);
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_EQ(game.levelIndex, 0);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/scripted.h"
+
+namespace {
+
+// Drives the loop without graphics: frames are counted and presented, not drawn.
+class MainLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = Game{};
+        level.clear();
+        platform::setBackend(&backend);
+        backend.setTime(100.0);
+        primeLoop(state);
+        game.activeMenu = nullptr;
+    }
+    void TearDown() override {
+        platform::setBackend(nullptr);
+        game = Game{};
+    }
+
+    // Entity and lighting steps run by one pass that ends at library time t.
+    void passAt(double t, int& entitySteps, int& lightingSteps) {
+        const int ticks = level.tickCount;
+        const double before = state.lightingTimer;
+        backend.setTime(t);
+        const double dt = advanceTime(state);
+        drawFrame(state);
+        entitySteps = level.tickCount - ticks;
+        lightingSteps =
+            static_cast<int>(std::lround((state.lightingTimer - before + dt) / kLightingStep));
+    }
+
+    platform::ScriptedBackend backend;
+    LoopState state;
+};
+
+TEST_F(MainLoopTest, StartsPrimed) {
+    EXPECT_EQ(level.tickCount, 0);
+    EXPECT_EQ(level.clock, 0.0);
+    EXPECT_EQ(state.entityTimer, static_cast<double>(0.01f));
+    EXPECT_EQ(state.lightingTimer, static_cast<double>(0.02f));
+    EXPECT_EQ(state.nextFpsUpdate, 101.0);
+    EXPECT_EQ(game.fpsText, "Fps: n/a");
+}
+
+TEST_F(MainLoopTest, LongPassIsCappedAtFiftyMilliseconds) {
+    int entity = 0, lighting = 0;
+    passAt(101.0, entity, lighting);
+    EXPECT_GE(entity, 5);
+    EXPECT_LE(entity, 6);
+    EXPECT_GE(lighting, 2);
+    EXPECT_LE(lighting, 3);
+    EXPECT_NEAR(level.clock, entity * 0.01, 1e-6);
+}
+
+TEST_F(MainLoopTest, SteadyRunningGivesHundredAndFiftyStepsPerSecond) {
+    int totalEntity = 0, totalLighting = 0;
+    for (int i = 1; i <= 1000; ++i) {
+        int entity = 0, lighting = 0;
+        passAt(100.0 + i * 0.004, entity, lighting);
+        totalEntity += entity;
+        totalLighting += lighting;
+    }
+    EXPECT_NEAR(totalEntity, 400, 1);
+    EXPECT_NEAR(totalLighting, 200, 1);
+}
+
+TEST_F(MainLoopTest, EventsArePolledBetweenOwedEntitySteps) {
+    int entity = 0, lighting = 0;
+    const int polls = backend.polls();
+    passAt(100.05, entity, lighting);
+    // Every owed entity step but the last is followed by a poll.
+    EXPECT_EQ(backend.polls() - polls, entity - 1);
+}
+
+TEST_F(MainLoopTest, PauseForAMinuteReleasesNoBurst) {
+    int entity = 0, lighting = 0;
+    passAt(100.02, entity, lighting);
+    pauseMenu.activate();
+    for (int i = 1; i <= 600; ++i) {
+        passAt(100.02 + i * 0.1, entity, lighting);
+        ASSERT_EQ(entity, 0);
+        ASSERT_EQ(lighting, 0);
+    }
+    game.activeMenu = nullptr;
+    passAt(160.02 + 0.016, entity, lighting);
+    EXPECT_GE(entity, 1);
+    EXPECT_LE(entity, 2);
+    EXPECT_LE(lighting, 1);
+}
+
+TEST_F(MainLoopTest, HelpScreenFreezesTimeButTitleRuns) {
+    int entity = 0, lighting = 0;
+    mainMenu.activate();
+    passAt(100.03, entity, lighting);
+    EXPECT_GT(entity, 0);  // the title map animates behind the main menu
+    game.helpShown = true;
+    passAt(100.06, entity, lighting);
+    EXPECT_EQ(entity, 0);
+    EXPECT_EQ(lighting, 0);
+}
+
+TEST_F(MainLoopTest, FrameRateTextChangesAtMostOnceASecondEvenWhileHidden) {
+    game.showFps = false;
+    // Three seconds at 100, 50 and 200 frames a second.
+    std::vector<double> times;
+    for (int i = 1; i <= 100; ++i)
+        times.push_back(100.0 + i * 0.01);
+    for (int i = 1; i <= 50; ++i)
+        times.push_back(101.0 + i * 0.02);
+    for (int i = 1; i <= 200; ++i)
+        times.push_back(102.0 + i * 0.005);
+    std::vector<std::pair<double, std::string>> changes;
+    std::string last = game.fpsText;
+    int entity = 0, lighting = 0;
+    for (double t : times) {
+        passAt(t, entity, lighting);
+        if (game.fpsText != last) {
+            changes.emplace_back(t, game.fpsText);
+            last = game.fpsText;
+        }
+    }
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].second, "Fps: 100");
+    EXPECT_EQ(changes[1].second, "Fps: 50");
+    EXPECT_EQ(changes[2].second, "Fps: 200");
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_GE(changes[i].first - changes[i - 1].first, 1.0 - 1e-9);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/game.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/scripted.h"
+
+namespace {
+
+struct SwitchCase {
+    std::vector<const char*> args;
+    int width;
+    int height;
+    bool fullscreen;
+    bool cpuFriendly;
+};
+
+class SwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchTest, GivesSizeModeAndSleep) {
+    const SwitchCase& c = GetParam();
+    std::vector<const char*> argv = {"brimvale"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const StartupSettings s = parseSwitches(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+    EXPECT_EQ(s.fullscreen, c.fullscreen);
+    EXPECT_EQ(s.cpuFriendly, c.cpuFriendly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SwitchTest,
+    ::testing::Values(
+        SwitchCase{{}, 800, 600, true, false},
+        SwitchCase{{"-window", "-640"}, 640, 480, false, false},
+        SwitchCase{{"-640", "-1024"}, 1024, 768, true, false},
+        SwitchCase{{"-1024", "-640"}, 640, 480, true, false},
+        SwitchCase{{"-cpufriendly", "-window", "-window"}, 800, 600, false, true},
+        // Only whole, exact arguments count.
+        SwitchCase{
+            {"-WINDOW", "-window2", "/window", "-windowed", "-Window"}, 800, 600, true, false},
+        SwitchCase{{"-640x480", "-cpu", "1024", "-", ""}, 800, 600, true, false}));
+
+// The entry operation against scripted back ends: order of start-up and shutdown, messages
+// and exit statuses.
+class EntryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = Game{};
+        levelList = LevelList{};
+        level.clear();
+        mainMenu.selected = 0;
+        platform::setBackend(&backend);
+        platform::setSound(&sound);
+    }
+    void TearDown() override {
+        platform::setBackend(nullptr);
+        platform::setSound(nullptr);
+        game = Game{};
+        level.clear();
+    }
+
+    int run(std::vector<const char*> args, std::string& out) {
+        std::vector<const char*> argv = {"brimvale"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ::testing::internal::CaptureStdout();
+        const int status = brimvaleMain(static_cast<int>(argv.size()), argv.data());
+        out = ::testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    platform::ScriptedBackend backend;
+    platform::CountingSound sound;
+};
+
+TEST_F(EntryTest, NoWindowSystemPrintsMessageWithoutLineEndAndFails) {
+    backend.initFails = true;
+    std::string out;
+    EXPECT_EQ(run({"-window"}, out), 1);
+    EXPECT_EQ(out.substr(out.size() - 27), "Unable to init GL framework");
+    // Sound started before the window system and is not closed on this path.
+    EXPECT_EQ(sound.inits, 1);
+    EXPECT_EQ(sound.closes, 0);
+}
+
+TEST_F(EntryTest, NoWindowPrintsScreenModeMessageAndFails) {
+    backend.openFails = true;
+    std::string out;
+    EXPECT_EQ(run({}, out), 1);
+    const std::string text = "Unable to find a suitable screen mode";
+    ASSERT_GE(out.size(), text.size());
+    EXPECT_EQ(out.substr(out.size() - text.size()), text);
+    EXPECT_EQ(sound.closes, 0);
+}
+
+TEST_F(EntryTest, RunsUntilEscapeOnTitleAndShutsDownInOrder) {
+    backend.queueKey(key::Escape);
+    std::string out;
+    EXPECT_EQ(run({"-window", "-1024", "-cpufriendly"}, out), 0);
+    EXPECT_EQ(backend.openedWidth, 1024);
+    EXPECT_EQ(backend.openedHeight, 768);
+    EXPECT_FALSE(backend.openedFullscreen);
+    EXPECT_EQ(sound.initRate, 44100);
+    EXPECT_EQ(sound.initChannels, 32);
+    EXPECT_TRUE(game.soundEnabled);
+    EXPECT_EQ(sound.closes, 1);
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_GE(backend.swaps(), 1);
+    // Every frame sleeps with -cpufriendly.
+    EXPECT_EQ(backend.sleeps(), backend.swaps());
+}
+
+TEST_F(EntryTest, SilentWhenSoundFailsAndNeverClosesIt) {
+    sound.initSucceeds = false;
+    backend.queueKey(key::Escape);
+    std::string out;
+    EXPECT_EQ(run({"-window"}, out), 0);
+    EXPECT_FALSE(game.soundEnabled);
+    EXPECT_EQ(sound.closes, 0);
+    EXPECT_EQ(backend.sleeps(), 0);
+}
+
+TEST_F(EntryTest, CloseFromOutsideEndsTheGame) {
+    backend.requestClose();
+    std::string out;
+    EXPECT_EQ(run({"-window"}, out), 0);
+    EXPECT_TRUE(game.quitRequested);
+    EXPECT_EQ(backend.swaps(), 1);
+}
+
+}  // namespace
