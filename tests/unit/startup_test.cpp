@@ -12,6 +12,7 @@
 namespace {
 
 struct SwitchCase {
+    const char* label;
     std::vector<const char*> args;
     int width;
     int height;
@@ -35,15 +36,25 @@ TEST_P(SwitchTest, GivesSizeModeAndSleep) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, SwitchTest,
     ::testing::Values(
-        SwitchCase{{}, 800, 600, true, false},
-        SwitchCase{{"-window", "-640"}, 640, 480, false, false},
-        SwitchCase{{"-640", "-1024"}, 1024, 768, true, false},
-        SwitchCase{{"-1024", "-640"}, 640, 480, true, false},
-        SwitchCase{{"-cpufriendly", "-window", "-window"}, 800, 600, false, true},
+        SwitchCase{"none", {}, 800, 600, true, false},
+        SwitchCase{"window_640", {"-window", "-640"}, 640, 480, false, false},
+        SwitchCase{"640_then_1024", {"-640", "-1024"}, 1024, 768, true, false},
+        SwitchCase{"1024_then_640", {"-1024", "-640"}, 640, 480, true, false},
+        SwitchCase{"cpufriendly_window_twice",
+                   {"-cpufriendly", "-window", "-window"},
+                   800,
+                   600,
+                   false,
+                   true},
         // Only whole, exact arguments count.
-        SwitchCase{
-            {"-WINDOW", "-window2", "/window", "-windowed", "-Window"}, 800, 600, true, false},
-        SwitchCase{{"-640x480", "-cpu", "1024", "-", ""}, 800, 600, true, false}));
+        SwitchCase{"near_misses",
+                   {"-WINDOW", "-window2", "/window", "-windowed", "-Window"},
+                   800,
+                   600,
+                   true,
+                   false},
+        SwitchCase{"other_words", {"-640x480", "-cpu", "1024", "-", ""}, 800, 600, true, false}),
+    [](const ::testing::TestParamInfo<SwitchCase>& p) { return p.param.label; });
 
 // The entry operation against scripted back ends: order of start-up and shutdown, messages
 // and exit statuses.
