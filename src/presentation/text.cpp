@@ -1,11 +1,75 @@
 #include "presentation/text.h"
 
+#include <FTGL/ftgl.h>
+#include <GL/gl.h>
+
+// Built before main and before any window: opening the face touches no GL. Glyph textures
+// are made on first use, once the window exists.
 TextFont textFont("gfx/Arialbd.ttf");
 
-TextFont::TextFont(const char*) {}
-TextFont::~TextFont() {}
-void TextFont::faceSize(unsigned, unsigned) {}
-void TextFont::bbox(const std::string&, float& llx, float& urx) { llx = urx = 0; }
-void TextFont::render(const std::string&) {}
-float TextFont::lineHeight() { return 0; }
-void drawText(TextFont&, float, float, const std::string&, bool, bool) {}
+TextFont::TextFont(const char* path) { open(path); }
+
+TextFont::~TextFont() { delete font_; }
+
+bool TextFont::open(const char* path) {
+    delete font_;
+    font_ = nullptr;
+    auto* font = new FTGLTextureFont(path);
+    // A face that did not open would still answer calls; keep none, so it draws nothing.
+    if (font->Error() != 0) {
+        delete font;
+        return false;
+    }
+    font_ = font;
+    return true;
+}
+
+void TextFont::faceSize(unsigned size, unsigned resolution) {
+    if (font_ != nullptr) {
+        font_->FaceSize(size, resolution);
+    }
+}
+
+void TextFont::bbox(const std::string& text, float& llx, float& urx) {
+    llx = urx = 0.0f;
+    if (font_ == nullptr || text.empty()) {
+        return;
+    }
+    const FTBBox box = font_->BBox(text.c_str());
+    llx = box.Lower().Xf();
+    urx = box.Upper().Xf();
+}
+
+void TextFont::render(const std::string& text) {
+    if (font_ != nullptr && !text.empty()) {
+        font_->Render(text.c_str());
+    }
+}
+
+float TextFont::lineHeight() { return font_ != nullptr ? font_->LineHeight() : 0.0f; }
+
+void drawText(TextFont& font, float x, float y, const std::string& text, bool shadow,
+              bool centred) {
+    if (centred) {
+        float llx = 0.0f, urx = 0.0f;
+        font.bbox(text, llx, urx);
+        x -= (urx - llx) * 0.5f;
+    }
+    // Absolute flat-view position whatever the caller had translated to.
+    glPushMatrix();
+    glLoadIdentity();
+    if (shadow) {
+        glTranslatef(x + 1.0f, y - 1.0f, 0.0f);
+        // Kept by hand: popping the current-colour group does not restore the colour on
+        // every driver (Mesa's llvmpipe leaves it black).
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glColor3f(0.0f, 0.0f, 0.0f);
+        font.render(text);
+        glColor4fv(colour);
+        glLoadIdentity();
+    }
+    glTranslatef(x, y, 0.0f);
+    font.render(text);
+    glPopMatrix();
+}

@@ -13,6 +13,8 @@ public:
     TextFont& operator=(const TextFont&) = delete;
 
     bool ok() const { return font_ != nullptr; }
+    // Replaces the face with the one in the file; false (and no face) when it cannot be read.
+    bool open(const char* path);
     void faceSize(unsigned size, unsigned resolution);
     // Ink box of the text: lower-left and upper-right x.
     void bbox(const std::string& text, float& llx, float& urx);

@@ -1,0 +1,187 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "gl_support.h"
+#include "presentation/text.h"
+
+using gltest::Frame;
+
+namespace {
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+    void add(int x, int y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+Box inkBox(const Frame& f, const std::function<bool(const std::array<int, 3>&)>& ink) {
+    Box b;
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            if (ink(f.at(x, y))) {
+                b.add(x, y);
+            }
+        }
+    }
+    return b;
+}
+
+bool reddish(const std::array<int, 3>& p) { return p[0] > 180 && p[1] < 90; }
+bool whiteish(const std::array<int, 3>& p) { return p[0] > 128 && p[1] > 128 && p[2] > 128; }
+bool darkish(const std::array<int, 3>& p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
+
+std::array<float, 16> modelView() {
+    std::array<float, 16> m{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+std::array<float, 4> currentColour() {
+    std::array<float, 4> c{};
+    glGetFloatv(GL_CURRENT_COLOR, c.data());
+    return c;
+}
+
+Frame drawOnGrey(const std::string& text, bool shadow, float r, float g, float b) {
+    gltest::resetWorld();
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(r, g, b);
+    drawText(textFont, 100, 100, text, shadow, false);
+    return gltest::readFrame();
+}
+
+}  // namespace
+
+TEST(Text, ShadowIsABlackCopyOneRightOneDownBeneathTheText) {
+    // White text on grey shows where the glyphs cover. Grey text on grey is seen only by its
+    // shadow: the same coverage moved one right and one down, in black, under the text.
+    const Frame white = drawOnGrey("HIH", false, 1, 1, 1);
+    const Frame shadowOnly = drawOnGrey("HIH", true, 0.5f, 0.5f, 0.5f);
+    int inked = 0;
+    for (int y = 80; y < 130; ++y) {
+        for (int x = 90; x < 150; ++x) {
+            const double cover = (white.at(x - 1, y + 1)[0] - 128) / 127.0;
+            const double above = (white.at(x, y)[0] - 128) / 127.0;
+            const double dark = (128 - shadowOnly.at(x, y)[0]) / 128.0;
+            ASSERT_NEAR(dark, cover * (1 - above), 0.12) << "at " << x << "," << y;
+            EXPECT_EQ(shadowOnly.at(x, y)[0], shadowOnly.at(x, y)[2]) << "shadow is not black";
+            inked += cover > 0.9 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 40);
+    EXPECT_FALSE(white.any(0, 0, 799, 599, darkish)) << "no shadow was asked for";
+
+    // In colour, the text is drawn over its shadow: fully covered pixels keep the text colour.
+    const Frame red = drawOnGrey("HIH", true, 1, 0, 0);
+    for (int y = 80; y < 130; ++y) {
+        for (int x = 90; x < 150; ++x) {
+            if (white.at(x, y)[0] > 250) {
+                ASSERT_TRUE(reddish(red.at(x, y))) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Text, LeavesTheCallersColourAndMatrixAsTheyWere) {
+    for (const bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow ? "with shadow" : "without shadow");
+        gltest::resetWorld();
+        glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+        drawText(textFont, 300, 300, "Reference", shadow, true);
+        const Box reference = inkBox(gltest::readFrame(), whiteish);
+
+        gltest::resetWorld();
+        glTranslatef(120.0f, -80.0f, 0.0f);
+        glScalef(2.0f, 2.0f, 1.0f);
+        const auto before = modelView();
+        glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+        drawText(textFont, 300, 300, "Reference", shadow, true);
+        EXPECT_EQ(modelView(), before);
+        EXPECT_EQ(currentColour(), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+        // The caller's transform has no say in where the text lands.
+        const Box moved = inkBox(gltest::readFrame(), whiteish);
+        EXPECT_EQ(moved.x0, reference.x0);
+        EXPECT_EQ(moved.y0, reference.y0);
+        EXPECT_EQ(moved.x1, reference.x1);
+    }
+}
+
+TEST(Text, CentringPutsTheInkMiddleOnXPlusTheLeftBearing) {
+    struct Case {
+        std::string text;
+        float x;
+    };
+    for (const Case& c : {Case{"Brimvale", 400}, Case{"Goal reached, press Enter.", 400},
+                          Case{"W", 123}}) {
+        SCOPED_TRACE(c.text);
+        float llx = 0, urx = 0;
+        textFont.bbox(c.text, llx, urx);
+        ASSERT_GT(urx - llx, 0.0f);
+
+        gltest::resetWorld();
+        drawText(textFont, c.x, 200, c.text, false, true);
+        const Box centred = inkBox(gltest::readFrame(), whiteish);
+        EXPECT_NEAR((centred.x0 + centred.x1 + 1) * 0.5, c.x + llx, 1.5);
+        EXPECT_NEAR(centred.x1 + 1 - centred.x0, urx - llx, 2.0);
+
+        // Not centred, the pen starts at x.
+        gltest::resetWorld();
+        drawText(textFont, c.x, 200, c.text, false, false);
+        const Box left = inkBox(gltest::readFrame(), whiteish);
+        EXPECT_NEAR(left.x0, c.x + llx, 1.5);
+        // The baseline is y: ascenders above it, nothing far below.
+        EXPECT_GE(left.y0, 200 - 5);
+        EXPECT_GT(left.y1, 200 + 6);
+    }
+}
+
+TEST(Text, EmptyTextDrawsAndMeasuresNothing) {
+    float llx = 1, urx = 1;
+    textFont.bbox("", llx, urx);
+    EXPECT_EQ(llx, 0.0f);
+    EXPECT_EQ(urx, 0.0f);
+    gltest::resetWorld();
+    drawText(textFont, 400, 300, "", true, true);
+    EXPECT_TRUE(inkBox(gltest::readFrame(), [](const auto& p) { return p[0] + p[1] + p[2] > 0; })
+                    .empty());
+}
+
+TEST(Text, AFontThatCannotBeReadDrawsAndMeasuresNothing) {
+    const std::string garbage = gltest::workDir() + "/garbage.ttf";
+    std::ofstream(garbage) << "this is not a font";
+    const std::string empty = gltest::workDir() + "/empty.ttf";
+    std::ofstream{empty};
+    for (const std::string& path : {std::string("no/such/font.ttf"), garbage, empty}) {
+        SCOPED_TRACE(path);
+        TextFont font(path.c_str());
+        EXPECT_FALSE(font.ok());
+        font.faceSize(16, 72);
+        float llx = 5, urx = 5;
+        font.bbox("Brimvale", llx, urx);
+        EXPECT_EQ(llx, 0.0f);
+        EXPECT_EQ(urx, 0.0f);
+        EXPECT_EQ(font.lineHeight(), 0.0f);
+
+        gltest::resetWorld();
+        glColor3f(0.3f, 0.6f, 0.9f);
+        drawText(font, 400, 300, "Brimvale", true, true);
+        EXPECT_EQ(currentColour(), (std::array<float, 4>{0.3f, 0.6f, 0.9f, 1.0f}));
+        EXPECT_TRUE(
+            inkBox(gltest::readFrame(), [](const auto& p) { return p[0] + p[1] + p[2] > 0; })
+                .empty());
+    }
+}
+
+TEST(Text, LineHeightIsTheFacesBoxAtSixteen) {
+    // Sixteen units to the em; the face's box is a little taller than that.
+    EXPECT_GT(textFont.lineHeight(), 16.0f);
+    EXPECT_LT(textFont.lineHeight(), 24.0f);
+}
