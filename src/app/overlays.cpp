@@ -32,7 +32,9 @@ void segment(int left, int right, int y, int height) {
 }
 
 // Green while the stock is ready again, growing in steps of 4; all red with none left.
-int readiness(int stock, int cooldown) { return stock > 0 ? 100 - 4 * (cooldown / 4) : 0; }
+int readiness(int stock, int cooldown) {
+    return stock > 0 ? 100 - 4 * (cooldown / 4) : 0;
+}
 
 void hudText(float x, float y, const std::string& text) {
     drawText(textFont, x, y, text, true, false);
@@ -76,9 +78,9 @@ void drawHud() {
     glColor3f(1.0f, 1.0f, 1.0f);
     // The goal test uses this same rounding, so the figure meets the goal exactly then.
     const int litPercent = static_cast<int>(level.litShare * 100 + 0.25);
-    hudText(4, 6,
-            std::to_string(litPercent) + "% lit, " + std::to_string(level.goalPercent) +
-                "% needed.");
+    hudText(
+        4, 6,
+        std::to_string(litPercent) + "% lit, " + std::to_string(level.goalPercent) + "% needed.");
 
     drawBar(0, readiness(player->lights, player->lightCooldown), 100, 100, 48, 24);
     glColor3f(1.0f, 1.0f, 1.0f);

@@ -30,8 +30,9 @@ void Level::draw() {
             if (c.noFloor) {
                 continue;
             }
-            platform::bindTexture(!c.wall ? boardsTexture
-                                          : c.breakable ? breakableTexture : stoneTexture);
+            platform::bindTexture(!c.wall       ? boardsTexture
+                                  : c.breakable ? breakableTexture
+                                                : stoneTexture);
             const float fx = static_cast<float>(x);
             const float fz = static_cast<float>(y);
             const float h = c.wall ? 1.0f : 0.0f;

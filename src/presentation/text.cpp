@@ -7,9 +7,13 @@
 // are made on first use, once the window exists.
 TextFont textFont("gfx/Arialbd.ttf");
 
-TextFont::TextFont(const char* path) { open(path); }
+TextFont::TextFont(const char* path) {
+    open(path);
+}
 
-TextFont::~TextFont() { delete font_; }
+TextFont::~TextFont() {
+    delete font_;
+}
 
 bool TextFont::open(const char* path) {
     delete font_;
@@ -46,7 +50,9 @@ void TextFont::render(const std::string& text) {
     }
 }
 
-float TextFont::lineHeight() { return font_ != nullptr ? font_->LineHeight() : 0.0f; }
+float TextFont::lineHeight() {
+    return font_ != nullptr ? font_->LineHeight() : 0.0f;
+}
 
 void drawText(TextFont& font, float x, float y, const std::string& text, bool shadow,
               bool centred) {

@@ -6,7 +6,7 @@ class FTFont;
 
 // The game's one font. A missing or unreadable font file draws and measures nothing.
 class TextFont {
-public:
+  public:
     explicit TextFont(const char* path);
     ~TextFont();
     TextFont(const TextFont&) = delete;
@@ -21,7 +21,7 @@ public:
     void render(const std::string& text);
     float lineHeight();
 
-private:
+  private:
     FTFont* font_ = nullptr;
 };
 
@@ -29,5 +29,4 @@ extern TextFont textFont;
 
 // Draws text at (x, y) of the flat view: optionally centred on x, optionally over a black
 // shadow one unit right and one unit down. Leaves colour and model-view matrix as they were.
-void drawText(TextFont& font, float x, float y, const std::string& text, bool shadow,
-              bool centred);
+void drawText(TextFont& font, float x, float y, const std::string& text, bool shadow, bool centred);

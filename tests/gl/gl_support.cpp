@@ -46,7 +46,9 @@ platform::ScriptedBackend* theBackend = nullptr;
 std::string theWorkDir;
 LoopState theLoop;
 
-unsigned char clampByte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+unsigned char clampByte(int v) {
+    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // Pictures of our own for every texture the game asks for, so frames do not change when the
 // shipped content does.
@@ -92,7 +94,7 @@ void writeFixturePictures(const std::string& gfx) {
 }
 
 class GlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         theBackend = new platform::ScriptedBackend(true);
         platform::setBackend(theBackend);
@@ -131,8 +133,12 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new GlEnviro
 
 }  // namespace
 
-platform::ScriptedBackend& backend() { return *theBackend; }
-const std::string& workDir() { return theWorkDir; }
+platform::ScriptedBackend& backend() {
+    return *theBackend;
+}
+const std::string& workDir() {
+    return theWorkDir;
+}
 
 void resetWorld() {
     game = Game{};
@@ -260,8 +266,7 @@ std::string compareGolden(const std::string& name, const Frame& frame, int toler
     writePng(actualPath, frame);
     writePng((outDir / (name + ".diff.png")).string(), diff);
     return name + ": " + std::to_string(bad) + " pixels differ by more than " +
-           std::to_string(tolerance) + " (worst " + std::to_string(worst) + "); see " +
-           actualPath;
+           std::to_string(tolerance) + " (worst " + std::to_string(worst) + "); see " + actualPath;
 }
 
 void writeTga(const std::string& path, int width, int height,
@@ -295,17 +300,33 @@ void writeMap(const std::string& name, const std::vector<std::string>& rows, int
         const char c = rows[static_cast<std::size_t>(h - 1 - y)][static_cast<std::size_t>(x)];
         unsigned char red = 50, green = 0, blue = 0;
         switch (c) {
-            case '#': red = 255; break;
-            case '+': red = 150; break;
-            case ' ': red = 0; break;
-            case '@': green = 255; break;
-            case '*': green = 254; break;
-            case '-': green = 64; break;
-            default: break;
+            case '#':
+                red = 255;
+                break;
+            case '+':
+                red = 150;
+                break;
+            case ' ':
+                red = 0;
+                break;
+            case '@':
+                green = 255;
+                break;
+            case '*':
+                green = 254;
+                break;
+            case '-':
+                green = 64;
+                break;
+            default:
+                break;
         }
-        if (y == h - 1 && x == 0) blue = static_cast<unsigned char>(goal);
-        if (y == h - 1 && x == 1) blue = static_cast<unsigned char>(bombs);
-        if (y == h - 1 && x == 2) blue = static_cast<unsigned char>(lights);
+        if (y == h - 1 && x == 0)
+            blue = static_cast<unsigned char>(goal);
+        if (y == h - 1 && x == 1)
+            blue = static_cast<unsigned char>(bombs);
+        if (y == h - 1 && x == 2)
+            blue = static_cast<unsigned char>(lights);
         return std::array<unsigned char, 3>{red, green, blue};
     });
 }
@@ -315,8 +336,7 @@ void fillLevel(const std::vector<std::string>& rows, float light) {
     level.height = static_cast<int>(rows.size());
     level.width = static_cast<int>(rows[0].size());
     level.cells.assign(static_cast<std::size_t>(level.width) * level.height, Cell{});
-    level.cornerLight.assign(static_cast<std::size_t>(level.width + 1) * (level.height + 1),
-                             light);
+    level.cornerLight.assign(static_cast<std::size_t>(level.width + 1) * (level.height + 1), light);
     for (int r = 0; r < level.height; ++r) {
         for (int c = 0; c < level.width; ++c) {
             Cell& cell = level.cell(level.width - 1 - c, level.height - 1 - r);

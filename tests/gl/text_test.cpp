@@ -1,10 +1,11 @@
+#include "presentation/text.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "gl_support.h"
-#include "presentation/text.h"
 
 using gltest::Frame;
 
@@ -33,9 +34,15 @@ Box inkBox(const Frame& f, const std::function<bool(const std::array<int, 3>&)>&
     return b;
 }
 
-bool reddish(const std::array<int, 3>& p) { return p[0] > 180 && p[1] < 90; }
-bool whiteish(const std::array<int, 3>& p) { return p[0] > 128 && p[1] > 128 && p[2] > 128; }
-bool darkish(const std::array<int, 3>& p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
+bool reddish(const std::array<int, 3>& p) {
+    return p[0] > 180 && p[1] < 90;
+}
+bool whiteish(const std::array<int, 3>& p) {
+    return p[0] > 128 && p[1] > 128 && p[2] > 128;
+}
+bool darkish(const std::array<int, 3>& p) {
+    return p[0] < 40 && p[1] < 40 && p[2] < 40;
+}
 
 std::array<float, 16> modelView() {
     std::array<float, 16> m{};
@@ -119,8 +126,8 @@ TEST(Text, CentringPutsTheInkMiddleOnXPlusTheLeftBearing) {
         std::string text;
         float x;
     };
-    for (const Case& c : {Case{"Brimvale", 400}, Case{"Goal reached, press Enter.", 400},
-                          Case{"W", 123}}) {
+    for (const Case& c :
+         {Case{"Brimvale", 400}, Case{"Goal reached, press Enter.", 400}, Case{"W", 123}}) {
         SCOPED_TRACE(c.text);
         float llx = 0, urx = 0;
         textFont.bbox(c.text, llx, urx);
@@ -150,8 +157,8 @@ TEST(Text, EmptyTextDrawsAndMeasuresNothing) {
     EXPECT_EQ(urx, 0.0f);
     gltest::resetWorld();
     drawText(textFont, 400, 300, "", true, true);
-    EXPECT_TRUE(inkBox(gltest::readFrame(), [](const auto& p) { return p[0] + p[1] + p[2] > 0; })
-                    .empty());
+    EXPECT_TRUE(
+        inkBox(gltest::readFrame(), [](const auto& p) { return p[0] + p[1] + p[2] > 0; }).empty());
 }
 
 TEST(Text, AFontThatCannotBeReadDrawsAndMeasuresNothing) {
@@ -174,9 +181,9 @@ TEST(Text, AFontThatCannotBeReadDrawsAndMeasuresNothing) {
         glColor3f(0.3f, 0.6f, 0.9f);
         drawText(font, 400, 300, "Brimvale", true, true);
         EXPECT_EQ(currentColour(), (std::array<float, 4>{0.3f, 0.6f, 0.9f, 1.0f}));
-        EXPECT_TRUE(
-            inkBox(gltest::readFrame(), [](const auto& p) { return p[0] + p[1] + p[2] > 0; })
-                .empty());
+        EXPECT_TRUE(inkBox(gltest::readFrame(), [](const auto& p) {
+                        return p[0] + p[1] + p[2] > 0;
+                    }).empty());
     }
 }
 

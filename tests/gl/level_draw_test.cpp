@@ -1,0 +1,239 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "gl_support.h"
+#include "level/level.h"
+
+namespace {
+
+// Feedback through a fixed oblique projection from which world positions can be recovered:
+// window x = 100 + 100 X + 20 Y, window y = 100 + 100 Z + 15 Y, depth grows with Y.
+constexpr float kScale = 100, kSlantX = 20, kSlantY = 15;
+
+struct Vertex {
+    float x, y, z;  // world
+    float shade;    // red of the vertex colour (all drawing is grey)
+};
+
+using Key = std::tuple<int, int, int, int, int, int>;  // a face's world box, in tenths
+
+struct Face {
+    Key box;
+    std::vector<Vertex> vertices;
+    bool top() const { return std::get<2>(box) == std::get<3>(box); }
+};
+
+// Every face the level emits, culling off, keyed by its world box: a quad split into two
+// triangles on the way through the pipeline is still one face.
+std::map<Key, Face> drawnFaces() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    const GLfloat m[16] = {kScale, 0,      0, 0, kSlantX, kSlantY, 1, 0,
+                           0,      kScale, 0, 0, 100,     100,     0, 1};
+    glLoadMatrixf(m);
+    glDisable(GL_CULL_FACE);
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    level.draw();
+    const int n = glRenderMode(GL_RENDER);
+    glEnable(GL_CULL_FACE);
+
+    // Depth of world height 0 and 1 under this projection.
+    const auto depthOf = [](float y) { return (10.0f - y) / 20.0f; };
+    std::map<Key, Face> faces;
+    for (int i = 0; i < n;) {
+        const int token = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+        if (token != GL_POLYGON_TOKEN) {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+        const int count = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+        std::vector<Vertex> vs;
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (int k = 0; k < count; ++k, i += 7) {
+            const float* v = &buffer[static_cast<std::size_t>(i)];
+            const float y = (v[2] - depthOf(0)) / (depthOf(1) - depthOf(0));
+            Vertex w{(v[0] - 100 - kSlantX * y) / kScale, y, (v[1] - 100 - kSlantY * y) / kScale,
+                     v[3]};
+            vs.push_back(w);
+            const float c[3] = {w.x, w.y, w.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], c[a]);
+                hi[a] = std::max(hi[a], c[a]);
+            }
+        }
+        const auto tenth = [](float f) { return static_cast<int>(std::lround(f * 10)); };
+        const Key key{tenth(lo[0]), tenth(hi[0]), tenth(lo[1]),
+                      tenth(hi[1]), tenth(lo[2]), tenth(hi[2])};
+        Face& face = faces[key];
+        face.box = key;
+        face.vertices.insert(face.vertices.end(), vs.begin(), vs.end());
+    }
+    return faces;
+}
+
+struct FaceCount {
+    int floorTops, wallTops, sides;
+};
+
+FaceCount countFaces(const std::map<Key, Face>& faces) {
+    FaceCount c{0, 0, 0};
+    for (const auto& [key, face] : faces) {
+        if (!face.top()) {
+            c.sides += 1;
+        } else if (std::get<2>(key) == 10) {
+            c.wallTops += 1;
+        } else {
+            c.floorTops += 1;
+        }
+    }
+    return c;
+}
+
+// A side face lying in the plane world x = x0 (or z = z0) within cell row z (or column x).
+bool hasSideAtX(const std::map<Key, Face>& faces, int x0, int z) {
+    return faces.count(Key{x0 * 10, x0 * 10, 0, 10, z * 10, z * 10 + 10}) != 0;
+}
+
+}  // namespace
+
+TEST(LevelDraw, WallsEmitTopAndOnlyTheSidesNoWallHides) {
+    // Rows as in a map picture: the left column is the highest cell x.
+    struct Case {
+        std::string name;
+        std::vector<std::string> rows;
+        FaceCount expected;
+    };
+    const Case cases[] = {
+        {"a lone wall on the grid's edge", {"#"}, {0, 1, 4}},
+        {"a stone wall surrounded by floor", {"...", ".#.", "..."}, {8, 1, 4}},
+        {"a breakable wall surrounded by floor", {"...", ".+.", "..."}, {8, 1, 4}},
+        {"two walls sharing a side", {"....", ".##.", "...."}, {10, 2, 6}},
+        {"a block of four walls", {"##", "##"}, {0, 4, 8}},
+        {"a wall beside a void cell", {"# "}, {0, 1, 4}},
+        {"void only", {"  ", "  "}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gltest::resetWorld();
+        gltest::fillLevel(c.rows, 0.5f);
+        const auto faces = drawnFaces();
+        const FaceCount got = countFaces(faces);
+        EXPECT_EQ(got.floorTops, c.expected.floorTops);
+        EXPECT_EQ(got.wallTops, c.expected.wallTops);
+        EXPECT_EQ(got.sides, c.expected.sides);
+    }
+
+    // The shared side of the pair is the plane x = 2 in row 1; the outer ends are drawn.
+    gltest::resetWorld();
+    gltest::fillLevel({"....", ".##.", "...."}, 0.5f);
+    const auto pair = drawnFaces();
+    EXPECT_FALSE(hasSideAtX(pair, 2, 1));
+    EXPECT_TRUE(hasSideAtX(pair, 1, 1));
+    EXPECT_TRUE(hasSideAtX(pair, 3, 1));
+
+    // Next to a void cell (x = 0) the wall (x = 1) shows its side toward the hole.
+    gltest::resetWorld();
+    gltest::fillLevel({"# "}, 0.5f);
+    EXPECT_TRUE(hasSideAtX(drawnFaces(), 1, 0));
+}
+
+TEST(LevelDraw, VertexColoursAreTheCornerLightsAndSidesAreBrighter) {
+    gltest::resetWorld();
+    gltest::fillLevel({"#..", ".#.", "..+"}, 0.0f);
+    // A distinct value at every corner, all low enough that 1.1 times them stays below 1.
+    for (std::size_t i = 0; i < level.cornerLight.size(); ++i) {
+        level.cornerLight[i] = 0.05f + 0.05f * static_cast<float>(i);
+    }
+    const auto faces = drawnFaces();
+    ASSERT_EQ(faces.size(), 9u + 3u * 4u);
+    int checked = 0;
+    for (const auto& [key, face] : faces) {
+        for (const Vertex& v : face.vertices) {
+            const float l = level.corner(static_cast<int>(std::lround(v.x)),
+                                         static_cast<int>(std::lround(v.z)));
+            EXPECT_NEAR(v.shade, face.top() ? l : 1.1f * l, 0.002f)
+                << "vertex at " << v.x << "," << v.y << "," << v.z;
+            checked += 1;
+        }
+    }
+    EXPECT_GE(checked, 21 * 4);
+}
+
+TEST(LevelDraw, VoidCellsShowTheClearColour) {
+    gltest::resetWorld();
+    // Floor all round a hole in the middle, fully lit; no textures, so floors are white.
+    gltest::fillLevel({".....", ".. ..", "....."}, 1.0f);
+    const unsigned boards = boardsTexture;
+    boardsTexture = 0;
+    game.cameraMode = 0;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setPerspectiveView();
+    placeCamera();
+    level.draw();
+    boardsTexture = boards;
+
+    GLdouble model[16], proj[16];
+    GLint view[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, view);
+    const auto pixelAt = [&](double x, double z) {
+        GLdouble wx, wy, wz;
+        gluProject(x, 0.0, z, model, proj, view, &wx, &wy, &wz);
+        return gltest::readFrame().at(static_cast<int>(wx), static_cast<int>(wy));
+    };
+    EXPECT_EQ(pixelAt(2.5, 1.5), (std::array<int, 3>{0, 0, 0})) << "the hole";
+    EXPECT_EQ(pixelAt(1.5, 1.5), (std::array<int, 3>{255, 255, 255})) << "floor beside it";
+    EXPECT_EQ(pixelAt(3.5, 1.5), (std::array<int, 3>{255, 255, 255})) << "floor beside it";
+    // Outside the grid nothing is drawn either.
+    EXPECT_EQ(pixelAt(-1.5, 1.5), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(LevelDraw, LeavesTheEntityBlendStateAndTriesTheFlareOnce) {
+    namespace fs = std::filesystem;
+    const std::string flare = gltest::workDir() + "/gfx/flare.tga";
+    fs::rename(flare, flare + ".away");
+    gltest::resetWorld();
+    gltest::fillLevel({"..", ".."}, 0.5f);
+    flareTexture = 0;
+    setPerspectiveView();
+    placeCamera();
+    testing::internal::CaptureStdout();
+    level.draw();
+    const unsigned name = flareTexture;
+    fs::rename(flare + ".away", flare);
+    level.draw();
+    level.draw();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not load flare");
+    EXPECT_EQ(flareTexture, name) << "a failed load is not retried";
+    EXPECT_NE(name, 0u);
+
+    GLint bound = 0, src = 0, dst = 0;
+    GLboolean depthWrites = GL_TRUE;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(static_cast<unsigned>(bound), flareTexture);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(src, GL_ONE);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(depthWrites, GL_FALSE);
+
+    // A working flare for the tests that follow.
+    flareTexture = 0;
+    level.draw();
+}
