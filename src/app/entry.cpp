@@ -43,13 +43,11 @@ int brimvaleMain(int argc, const char* const* argv) {
 
     platform::Backend& b = platform::backend();
     if (!b.init()) {
-        std::fputs("Unable to init GL framework", stdout);
-        std::fflush(stdout);
+        platform::message("Unable to init GL framework");
         return 1;
     }
     if (!b.openWindow(settings.width, settings.height, settings.fullscreen)) {
-        std::fputs("Unable to find a suitable screen mode", stdout);
-        std::fflush(stdout);
+        platform::message("Unable to find a suitable screen mode");
         b.terminate();
         return 1;
     }

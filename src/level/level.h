@@ -52,6 +52,10 @@ struct Level {
 
     void stepEntities();
     void stepLighting();
+    // The lighting step written out plainly; any faster version must match it bit for bit.
+    void stepLightingReference();
+    // The lit percentage the HUD shows and the goal is tested against.
+    int litPercent() const;
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
 
     // Draws the level in the perspective view (needs a graphics context).

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdio>
+
 #include "platform/scripted.h"
 
 namespace platform {
@@ -23,7 +25,20 @@ class SilentSound : public SoundBackend {
 
 Backend* current = nullptr;
 SoundBackend* currentSound = nullptr;
+MessageSink messageSink = nullptr;
 }  // namespace
+
+void message(const std::string& text) {
+    if (messageSink != nullptr) {
+        messageSink(text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+void setMessageSink(MessageSink sink) {
+    messageSink = sink;
+}
 
 Backend& backend() {
     return current ? *current : defaultBackend();

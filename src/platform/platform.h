@@ -87,6 +87,13 @@ class SoundBackend {
 SoundBackend& sound();
 void setSound(SoundBackend* s);
 
+// Diagnostics ("Could not load map ..." and the like). By default written to standard
+// output as they are, without a line end, and flushed; a tool may send them elsewhere.
+using MessageSink = void (*)(const std::string& text);
+void message(const std::string& text);
+// Installs a sink; null restores standard output.
+void setMessageSink(MessageSink sink);
+
 // The real back ends.
 Backend* glfwBackend();
 SoundBackend* sdlSound();

@@ -1,0 +1,28 @@
+#include "entities/particle.h"
+
+#include "level/level.h"
+
+Particle::Particle(float x_, float y_, float vx_, float vy_, float size_, float red, float green,
+                   float blue, float life_)
+    : vx(vx_), vy(vy_), life(life_), maxLife(life_) {
+    x = x_;
+    y = y_;
+    size = size_;
+    color[0] = red;
+    color[1] = green;
+    color[2] = blue;
+}
+
+void Particle::update() {
+    x += vx;
+    y += vy;
+    life -= 0.01f;
+    if (life < 0.0f) {
+        dead = true;
+        return;
+    }
+    // No particle lingers inside a wall or over void.
+    if (!level.isWalkable(static_cast<int>(x), static_cast<int>(y))) {
+        dead = true;
+    }
+}

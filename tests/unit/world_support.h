@@ -1,0 +1,185 @@
+#pragma once
+
+// Shared set-up for the world tests: a scratch data directory as the working directory,
+// the scripted back end without graphics, a counting sound back end, and maps written
+// from text.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "entities/entity.h"
+#include "entities/player.h"
+#include "level/level.h"
+#include "platform/platform.h"
+#include "platform/scripted.h"
+#include "presentation/sound_bank.h"
+
+namespace world_test {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A plain 24-bit TGA file of a picture given as it is seen: rows top first, left to right.
+inline std::vector<unsigned char> tgaFile(int w, int h, const std::vector<Rgb>& seen) {
+    std::vector<unsigned char> out(18, 0);
+    out[2] = 2;
+    out[12] = static_cast<unsigned char>(w & 0xFF);
+    out[13] = static_cast<unsigned char>(w >> 8);
+    out[14] = static_cast<unsigned char>(h & 0xFF);
+    out[15] = static_cast<unsigned char>(h >> 8);
+    out[16] = 24;
+    for (int row = h - 1; row >= 0; --row) {  // stored bottom row first
+        for (int c = 0; c < w; ++c) {
+            const Rgb& p = seen[static_cast<std::size_t>(row) * w + c];
+            out.push_back(static_cast<unsigned char>(p.b));
+            out.push_back(static_cast<unsigned char>(p.g));
+            out.push_back(static_cast<unsigned char>(p.r));
+        }
+    }
+    return out;
+}
+
+inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+// The pixel that encodes one cell character:
+//   '.' floor, ' ' void, 'b' breakable wall, '#' stone wall,
+//   'P' player start, 'L' light 1, 'D' darkness -1, 'Z' an entity of light 0 (all on floor).
+inline Rgb cellPixel(char c) {
+    switch (c) {
+        case ' ':
+            return {0, 0, 0};
+        case 'b':
+            return {180, 0, 0};
+        case '#':
+            return {255, 0, 0};
+        case 'P':
+            return {50, 255, 0};
+        case 'L':
+            return {50, 254, 0};
+        case 'D':
+            return {50, 64, 0};
+        case 'Z':
+            return {50, 127, 0};
+        default:
+            return {50, 0, 0};
+    }
+}
+
+// A map picture from rows in cell order: rows[y][x] is cell (x, y), row y = 0 first. The
+// settings go into the blue of the top row's first three pixels.
+inline std::vector<unsigned char> mapFromCells(const std::vector<std::string>& rows, int goal = 100,
+                                               int bombs = 10, int lights = 5) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(rows[0].size());
+    std::vector<Rgb> seen(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Cell (x, y) is the picture's column w - 1 - x of row h - 1 - y from the top.
+            seen[static_cast<std::size_t>(h - 1 - y) * w + (w - 1 - x)] = cellPixel(rows[y][x]);
+        }
+    }
+    seen[0].b = goal;
+    if (w > 1)
+        seen[1].b = bombs;
+    if (w > 2)
+        seen[2].b = lights;
+    return tgaFile(w, h, seen);
+}
+
+inline std::string& capturedMessages() {
+    static std::string text;
+    return text;
+}
+inline void captureMessage(const std::string& text) {
+    capturedMessages() += text;
+}
+
+// Every world test runs in a fresh scratch directory with the globals reset.
+class WorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char buf[] = "/tmp/brimvale-world-XXXXXX";
+        ASSERT_NE(mkdtemp(buf), nullptr);
+        dir_ = buf;
+        oldDir_ = std::filesystem::current_path();
+        std::filesystem::create_directories(dir_ / "lvls");
+        std::filesystem::current_path(dir_);
+        platform::setBackend(&keys);
+        platform::setSound(&sound);
+        capturedMessages().clear();
+        platform::setMessageSink(captureMessage);
+        game = Game{};
+        game.soundEnabled = true;
+        sampleCache.reset();
+        level.clear();
+        level.clock = 0.0;
+        level.tickCount = 0;
+        level.litShare = 0.0f;
+        level.goalPercent = 0;
+        level.goalReached = false;
+        boardsTexture = stoneTexture = breakableTexture = flareTexture = 0;
+        resetRandom();
+    }
+
+    void TearDown() override {
+        level.clear();
+        sampleCache.reset();
+        game = Game{};
+        platform::setMessageSink(nullptr);
+        platform::setSound(nullptr);
+        platform::setBackend(nullptr);
+        std::filesystem::current_path(oldDir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void writeMap(const std::string& name, const std::vector<unsigned char>& bytes) {
+        writeFile("lvls/" + name + ".tga", bytes);
+    }
+
+    // Writes the map from cell rows and loads it.
+    void loadCells(const std::vector<std::string>& rows, int goal = 100, int bombs = 10,
+                   int lights = 5) {
+        writeMap("t", mapFromCells(rows, goal, bombs, lights));
+        ASSERT_TRUE(level.load("t"));
+    }
+
+    // One main-loop entity step.
+    void entityStep() {
+        level.tickCount += 1;
+        level.clock += 0.01;
+        level.stepEntities();
+    }
+
+    int countSounds(const std::string& name) {
+        int n = 0;
+        for (void* p : sound.plays) {
+            if (p == sound.handleFor(name))
+                n += 1;
+        }
+        return n;
+    }
+
+    platform::ScriptedBackend keys;
+    platform::CountingSound sound;
+    std::filesystem::path dir_;
+    std::filesystem::path oldDir_;
+};
+
+}  // namespace world_test
