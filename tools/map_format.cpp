@@ -1,0 +1,633 @@
+#include "map_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) {
+        return "";
+    }
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::string lineError(int line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+bool parseInt(const std::string& text, int lo, int hi, int& out) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Symbols with a fixed meaning; a legend may not redefine them.
+constexpr const char* kReserved = ".#b _@*o";
+
+}  // namespace
+
+int greenForStrength(float s) {
+    if (s > 0.0f) {
+        return std::clamp(127 + static_cast<int>(std::lround(127.0f * s)), 128, 254);
+    }
+    return std::clamp(127 + static_cast<int>(std::lround(63.0f * s)), 64, 126);
+}
+
+float strengthForGreen(int green) {
+    return green >= 128 ? static_cast<float>(green - 127) / 127.0f
+                        : static_cast<float>(green - 127) / 63.0f;
+}
+
+bool parseSource(const std::string& text, MapSource& out, std::string& error) {
+    out = MapSource();
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool haveTitle = false, haveGoal = false, inMap = false;
+    int mapStart = 0;
+    std::vector<std::string> rows;
+    int legend[256] = {0};  // symbol -> green code
+
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (inMap) {
+            rows.push_back(line);
+            continue;
+        }
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') {
+            continue;
+        }
+        const auto colon = t.find(':');
+        if (colon == std::string::npos) {
+            error = lineError(lineNo, "expected \"key: value\", got \"" + t + "\"");
+            return false;
+        }
+        const std::string key = trim(t.substr(0, colon));
+        const std::string value = trim(t.substr(colon + 1));
+        if (key == "title") {
+            if (value.empty()) {
+                error = lineError(lineNo, "the title is empty");
+                return false;
+            }
+            out.title = value;
+            haveTitle = true;
+        } else if (key == "goal" || key == "bombs" || key == "lights") {
+            int v = 0;
+            if (!parseInt(value, 0, 255, v)) {
+                error = lineError(lineNo, key + " must be a whole number from 0 to 255");
+                return false;
+            }
+            if (key == "goal") {
+                out.goal = v;
+                haveGoal = true;
+            } else if (key == "bombs") {
+                out.bombs = v;
+            } else {
+                out.lights = v;
+            }
+        } else if (key == "legend") {
+            // legend: SYMBOL light|dark STRENGTH
+            std::istringstream words(value);
+            std::string symbol, kind, strength, extra;
+            words >> symbol >> kind >> strength;
+            char* end = nullptr;
+            const float s = std::strtof(strength.c_str(), &end);
+            if (symbol.size() != 1 || (kind != "light" && kind != "dark") || strength.empty() ||
+                *end != '\0' || (words >> extra)) {
+                error = lineError(lineNo, "expected \"legend: SYMBOL light|dark STRENGTH\"");
+                return false;
+            }
+            const unsigned char c = static_cast<unsigned char>(symbol[0]);
+            if (std::string(kReserved).find(static_cast<char>(c)) != std::string::npos) {
+                error = lineError(lineNo, "'" + symbol + "' already has a meaning");
+                return false;
+            }
+            if (!(s > 0.0f && s <= 1.0f)) {
+                error = lineError(lineNo, "a strength lies above 0 and at most 1");
+                return false;
+            }
+            legend[c] = greenForStrength(kind == "light" ? s : -s);
+        } else if (key == "map") {
+            if (!value.empty()) {
+                error = lineError(lineNo, "the map starts on the line after \"map:\"");
+                return false;
+            }
+            inMap = true;
+            mapStart = lineNo + 1;
+        } else {
+            error = lineError(lineNo, "unknown key \"" + key + "\"");
+            return false;
+        }
+    }
+    while (!rows.empty() && trim(rows.back()).empty()) {
+        rows.pop_back();
+    }
+    if (!haveTitle) {
+        error = "no \"title:\" line";
+        return false;
+    }
+    if (!haveGoal) {
+        error = "no \"goal:\" line";
+        return false;
+    }
+    if (rows.empty()) {
+        error = "no map: add \"map:\" followed by the rows";
+        return false;
+    }
+    const int width = static_cast<int>(rows[0].size());
+    const int height = static_cast<int>(rows.size());
+    for (int r = 0; r < height; ++r) {
+        if (static_cast<int>(rows[r].size()) != width) {
+            error = lineError(mapStart + r, "the row has " + std::to_string(rows[r].size()) +
+                                                " cells, the first row " +
+                                                std::to_string(width));
+            return false;
+        }
+    }
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < 4 || height < 4 ||
+        width > 64 || height > 64) {
+        error = "the map is " + std::to_string(width) + " x " + std::to_string(height) +
+                "; each side must be 4, 8, 16, 32 or 64 cells so the colour codes survive";
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.cells.assign(static_cast<std::size_t>(width) * height, CellKind::Void);
+    bool havePlayer = false;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const unsigned char ch = static_cast<unsigned char>(rows[r][c]);
+            const int x = width - 1 - c;
+            const int y = height - 1 - r;
+            CellKind kind = CellKind::Floor;
+            int green = 0;
+            switch (ch) {
+                case '.': break;
+                case '#': kind = CellKind::Stone; break;
+                case 'b': kind = CellKind::Breakable; break;
+                case ' ':
+                case '_': kind = CellKind::Void; break;
+                case '@': green = kGreenPlayer; break;
+                case '*': green = greenForStrength(1.0f); break;
+                case 'o': green = greenForStrength(-1.0f); break;
+                default:
+                    green = legend[ch];
+                    if (green == 0) {
+                        error = lineError(mapStart + r, std::string("unknown symbol '") +
+                                                            static_cast<char>(ch) + "'");
+                        return false;
+                    }
+            }
+            out.cells[static_cast<std::size_t>(y) * width + x] = kind;
+            if (green == 0) {
+                continue;
+            }
+            if (green == kGreenPlayer) {
+                if (havePlayer) {
+                    error = lineError(mapStart + r, "a second player start");
+                    return false;
+                }
+                havePlayer = true;
+                // The stocks are read from the row's first pixels; in the top row a start
+                // after them would be created too late to receive them.
+                if (y == height - 1 && x < width - 3) {
+                    error = lineError(mapStart + r,
+                                      "a player start in the top row must be among its first "
+                                      "three cells, or it keeps the default stocks");
+                    return false;
+                }
+            }
+            out.objects.push_back({x, y, green});
+        }
+    }
+    return true;
+}
+
+bool readSource(const std::string& path, MapSource& out, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!parseSource(text.str(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+platform::Image compile(const MapSource& source) {
+    platform::Image image;
+    image.width = source.width;
+    image.height = source.height;
+    image.pixels.assign(static_cast<std::size_t>(source.width) * source.height * 3, 0);
+    // Pixel i of a delivered row is cell x = width - 1 - i.
+    auto at = [&](int x, int y) {
+        return &image.pixels[(static_cast<std::size_t>(y) * source.width +
+                              (source.width - 1 - x)) * 3];
+    };
+    for (int y = 0; y < source.height; ++y) {
+        for (int x = 0; x < source.width; ++x) {
+            unsigned char* p = at(x, y);
+            switch (source.kind(x, y)) {
+                case CellKind::Void: p[0] = kRedVoid; break;
+                case CellKind::Floor: p[0] = kRedFloor; break;
+                case CellKind::Breakable: p[0] = kRedBreakable; break;
+                case CellKind::Stone: p[0] = kRedStone; break;
+            }
+        }
+        // Every row carries the settings, so they hold whichever row the player starts in.
+        at(source.width - 1, y)[2] = static_cast<unsigned char>(source.goal);
+        at(source.width - 2, y)[2] = static_cast<unsigned char>(source.bombs);
+        at(source.width - 3, y)[2] = static_cast<unsigned char>(source.lights);
+    }
+    for (const MapObject& o : source.objects) {
+        at(o.x, o.y)[1] = static_cast<unsigned char>(o.green);
+    }
+    return image;
+}
+
+std::vector<unsigned char> encodeTga(const platform::Image& image) {
+    std::vector<unsigned char> out(18, 0);
+    out[2] = 2;  // uncompressed true colour
+    out[12] = static_cast<unsigned char>(image.width & 0xff);
+    out[13] = static_cast<unsigned char>(image.width >> 8);
+    out[14] = static_cast<unsigned char>(image.height & 0xff);
+    out[15] = static_cast<unsigned char>(image.height >> 8);
+    out[16] = 24;
+    out[17] = 0;  // bottom-left origin: the rows are stored bottom first, as delivered
+    out.reserve(18 + image.pixels.size());
+    for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
+        out.push_back(image.pixels[i + 2]);
+        out.push_back(image.pixels[i + 1]);
+        out.push_back(image.pixels[i]);
+    }
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return false;
+    }
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+namespace {
+
+// One write of a setting while the picture is scanned.
+struct SettingWrite {
+    int setting;  // 0 goal, 1 bombs, 2 lights
+    int row;
+    int value;
+    bool applied;  // false when no player existed yet to receive a stock
+};
+
+DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* writes) {
+    DecodedMap m;
+    m.width = image.width;
+    m.height = image.height;
+    m.cells.assign(static_cast<std::size_t>(m.width) * m.height, CellKind::Void);
+    const std::size_t needed = static_cast<std::size_t>(m.width) * m.height * 3;
+    if (m.width <= 0 || m.height <= 0 || image.pixels.size() < needed) {
+        m.width = m.height = 0;
+        m.cells.clear();
+        return m;
+    }
+    std::size_t i = 0;
+    for (int y = 0; y < m.height; ++y) {
+        for (int x = m.width - 1; x >= 0; --x, i += 3) {
+            const int r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
+            CellKind kind = CellKind::Floor;
+            if (r == 0) {
+                kind = CellKind::Void;
+            } else if (r > 100) {
+                kind = r <= 249 ? CellKind::Breakable : CellKind::Stone;
+            }
+            m.cells[static_cast<std::size_t>(y) * m.width + x] = kind;
+            if (kind == CellKind::Floor && g == kGreenPlayer) {
+                m.entities.push_back({x, y, g, true, 1.1f});
+                m.hasPlayer = true;
+                m.playerX = x;
+                m.playerY = y;
+                // A new player starts with the default stocks.
+                m.bombs = 10;
+                m.lights = 5;
+            } else if (kind == CellKind::Floor && g >= 64) {
+                m.entities.push_back({x, y, g, false, strengthForGreen(g)});
+            }
+            if (x == m.width - 1) {
+                m.goal = b;
+                if (writes) writes->push_back({0, y, b, true});
+            } else if (x == m.width - 2) {
+                if (m.hasPlayer) m.bombs = b;
+                if (writes) writes->push_back({1, y, b, m.hasPlayer});
+            } else if (x == m.width - 3) {
+                if (m.hasPlayer) m.lights = b;
+                if (writes) writes->push_back({2, y, b, m.hasPlayer});
+            }
+        }
+    }
+    return m;
+}
+
+std::string cellText(int x, int y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+std::string strengthText(float s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%+.3f", static_cast<double>(s));
+    return buf;
+}
+
+// Where the figure can go. Positions are kept in twentieths of a cell, the length of one
+// step, starting from the centre of the start cell; the footprint is the eight points 0.75
+// (15 twentieths) from the centre, each of whose cells must be walkable. Integer division
+// truncates toward zero, as the game's conversion does.
+class Reach {
+public:
+    Reach(const DecodedMap& m, bool breakableOpen) : m_(m), open_(breakableOpen) {
+        lo_ = -40;
+        spanX_ = m.width * 20 + 80;
+        spanY_ = m.height * 20 + 80;
+    }
+
+    bool walkable(int cx, int cy) const {
+        if (cx < 0 || cy < 0 || cx >= m_.width || cy >= m_.height) {
+            return false;
+        }
+        const CellKind k = m_.kind(cx, cy);
+        return k == CellKind::Floor || (open_ && k == CellKind::Breakable);
+    }
+
+    bool canStand(int px, int py) const {
+        static const int offsets[8][2] = {{15, 0}, {-15, 0}, {0, 15},  {0, -15},
+                                          {15, 15}, {-15, 15}, {15, -15}, {-15, -15}};
+        for (const auto& o : offsets) {
+            if (!walkable((px + o[0]) / 20, (py + o[1]) / 20)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Floor cells touched by the footprint anywhere the figure can walk from the start.
+    std::vector<bool> covered(int startX, int startY) const {
+        std::vector<bool> cover(m_.cells.size(), false);
+        std::vector<unsigned char> seen(static_cast<std::size_t>(spanX_) * spanY_, 0);
+        std::vector<std::pair<int, int>> queue;
+        const int sx = startX * 20 + 10, sy = startY * 20 + 10;
+        if (!canStand(sx, sy)) {
+            return cover;
+        }
+        queue.push_back({sx, sy});
+        seen[index(sx, sy)] = 1;
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            const int px = queue[q].first, py = queue[q].second;
+            for (int dx = -15; dx <= 15; dx += 15) {
+                for (int dy = -15; dy <= 15; dy += 15) {
+                    const int cx = (px + dx) / 20, cy = (py + dy) / 20;
+                    if (cx >= 0 && cy >= 0 && cx < m_.width && cy < m_.height &&
+                        m_.kind(cx, cy) == CellKind::Floor) {
+                        cover[static_cast<std::size_t>(cy) * m_.width + cx] = true;
+                    }
+                }
+            }
+            static const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& mv : moves) {
+                const int nx = px + mv[0], ny = py + mv[1];
+                if (nx < lo_ || ny < lo_ || nx >= lo_ + spanX_ || ny >= lo_ + spanY_ ||
+                    seen[index(nx, ny)] || !canStand(nx, ny)) {
+                    continue;
+                }
+                seen[index(nx, ny)] = 1;
+                queue.push_back({nx, ny});
+            }
+        }
+        return cover;
+    }
+
+    bool canMoveFrom(int startX, int startY) const {
+        const int sx = startX * 20 + 10, sy = startY * 20 + 10;
+        return canStand(sx + 1, sy) || canStand(sx - 1, sy) || canStand(sx, sy + 1) ||
+               canStand(sx, sy - 1);
+    }
+
+private:
+    std::size_t index(int px, int py) const {
+        return static_cast<std::size_t>(py - lo_) * spanX_ + (px - lo_);
+    }
+
+    const DecodedMap& m_;
+    bool open_;
+    int lo_, spanX_, spanY_;
+};
+
+}  // namespace
+
+DecodedMap decodeMap(const platform::Image& image) { return decode(image, nullptr); }
+
+CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight,
+                     bool backdrop) {
+    CheckReport rep;
+    std::vector<SettingWrite> writes;
+    const DecodedMap m = decode(image, &writes);
+    auto warn = [&](const std::string& s) { rep.warnings.push_back(s); };
+    auto fact = [&](const std::string& s) { rep.facts.push_back(s); };
+
+    if (isPowerOfTwo(fileWidth) && isPowerOfTwo(fileHeight)) {
+        fact("size: " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+             " cells; the sides are powers of two, so every colour code is kept");
+    } else {
+        fact("size: " + std::to_string(m.width) + " x " + std::to_string(m.height) + " cells");
+        warn("the picture is " + std::to_string(fileWidth) + " x " + std::to_string(fileHeight) +
+             ", whose sides are not powers of two: the game scales it to " +
+             std::to_string(m.width) + " x " + std::to_string(m.height) +
+             " and blends neighbouring colour codes");
+    }
+    if (m.width == 0) {
+        warn("the picture holds no cells");
+        return rep;
+    }
+
+    int counts[4] = {0, 0, 0, 0};  // floor, breakable, stone, void
+    for (CellKind k : m.cells) {
+        counts[k == CellKind::Floor ? 0 : k == CellKind::Breakable ? 1
+               : k == CellKind::Stone ? 2 : 3] += 1;
+    }
+    fact("cells: " + std::to_string(counts[0]) + " floor, " + std::to_string(counts[1]) +
+         " breakable wall, " + std::to_string(counts[2]) + " stone wall, " +
+         std::to_string(counts[3]) + " void");
+
+    fact("goal: " + std::to_string(m.goal) + " % of the floor lit");
+    if (m.goal == 0) {
+        warn("the goal is 0 %: the level counts as won at its first lighting step");
+    } else if (m.goal > 100) {
+        warn("the goal is " + std::to_string(m.goal) +
+             " %, above 100: no amount of light can reach it");
+    }
+
+    int players = 0;
+    std::vector<std::string> lights, darks;
+    for (std::size_t i = 0; i < m.entities.size(); ++i) {
+        const DecodedEntity& e = m.entities[i];
+        if (e.player) {
+            players += 1;
+        } else if (e.green == 127) {
+            warn("the entity of light 0 (green 127) at " + cellText(e.x, e.y) + " hides " +
+                 std::to_string(i) +
+                 " map entities created before it from the lighting and the player's "
+                 "suction, and every source placed later stands in front of it only");
+        } else if (e.light > 0.0f) {
+            lights.push_back(cellText(e.x, e.y) + " " + strengthText(e.light));
+        } else {
+            darks.push_back(cellText(e.x, e.y) + " " + strengthText(e.light));
+        }
+    }
+    auto listed = [](const std::vector<std::string>& items) {
+        std::string s = std::to_string(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            s += (i == 0 ? ": " : ", ") + items[i];
+        }
+        return s;
+    };
+    fact("lights: " + listed(lights));
+    fact("darkness sources: " + listed(darks));
+
+    if (m.hasPlayer) {
+        fact("player start: cell " + cellText(m.playerX, m.playerY) + ", bombs " +
+             std::to_string(m.bombs) + ", lights " + std::to_string(m.lights));
+    } else {
+        fact("player start: none");
+    }
+    if (backdrop) {
+        if (players > 0) {
+            warn("a backdrop needs no player start, and this one has " +
+                 std::to_string(players));
+        }
+    } else if (players == 0) {
+        warn("no player start (green 255 on a floor pixel): the level cannot be played");
+    } else if (players > 1) {
+        warn(std::to_string(players) + " player starts: each makes a figure, and only the "
+             "last one in the scan, at " + cellText(m.playerX, m.playerY) +
+             ", is steered; the others stand as extra lights");
+    }
+
+    // Settings written in an earlier row and then replaced by a different value.
+    static const char* names[3] = {"goal", "bombs", "lights"};
+    const int finals[3] = {m.goal, m.bombs, m.lights};
+    const int finalRow[3] = {m.height - 1, -1, -1};
+    for (int s = 0; s < 3; ++s) {
+        int lastApplied = s == 0 ? finalRow[0] : -1;
+        if (s > 0) {
+            for (const SettingWrite& w : writes) {
+                if (w.setting == s && w.applied) lastApplied = w.row;
+            }
+        }
+        for (const SettingWrite& w : writes) {
+            if (w.setting != s || w.value == 0 || w.value == finals[s] || w.row == lastApplied) {
+                continue;
+            }
+            if (s > 0 && !m.hasPlayer) {
+                continue;  // without a player the stocks mean nothing
+            }
+            const int pictureRow = m.height - 1 - w.row;
+            if (w.applied) {
+                warn(std::string("the ") + names[s] + " " + std::to_string(w.value) +
+                     " in picture row " + std::to_string(pictureRow) +
+                     " (from the top) is overwritten by a later row: the game uses " +
+                     std::to_string(finals[s]));
+            } else {
+                warn(std::string("the ") + names[s] + " " + std::to_string(w.value) +
+                     " in picture row " + std::to_string(pictureRow) +
+                     " (from the top) comes before the player start in the scan and is "
+                     "ignored: the game uses " + std::to_string(finals[s]));
+            }
+        }
+    }
+
+    if (m.hasPlayer && !backdrop) {
+        const Reach closed(m, false);
+        if (!closed.canMoveFrom(m.playerX, m.playerY)) {
+            warn("the player cannot move from its start at " + cellText(m.playerX, m.playerY) +
+                 ": every cell around it must be floor");
+        } else {
+            const std::vector<bool> walked = closed.covered(m.playerX, m.playerY);
+            const std::vector<bool> blasted = Reach(m, true).covered(m.playerX, m.playerY);
+            int never = 0, needBombs = 0;
+            std::string neverAt, needAt;
+            for (int y = 0; y < m.height; ++y) {
+                for (int x = 0; x < m.width; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * m.width + x;
+                    if (m.cells[i] != CellKind::Floor || walked[i]) {
+                        continue;
+                    }
+                    if (blasted[i]) {
+                        if (m.bombs == 0) {
+                            if (needBombs++ == 0) needAt = cellText(x, y);
+                        }
+                    } else if (never++ == 0) {
+                        neverAt = cellText(x, y);
+                    }
+                }
+            }
+            if (never > 0) {
+                warn(std::to_string(never) + " floor cells the player can never reach, even "
+                     "with bombs, for instance " + neverAt +
+                     " (the figure needs a corridor two cells wide)");
+            }
+            if (needBombs > 0) {
+                warn(std::to_string(needBombs) + " floor cells lie behind breakable walls the "
+                     "player cannot open without bombs, and the map gives none, for "
+                     "instance " + needAt);
+            }
+        }
+    }
+    return rep;
+}
+
+bool checkFile(const std::string& path, bool backdrop, CheckReport& report) {
+    report = CheckReport();
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[18];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) {
+        return false;
+    }
+    const int fileWidth = header[12] | (header[13] << 8);
+    const int fileHeight = header[14] | (header[15] << 8);
+    platform::Image image;
+    if (!platform::readImage(path, image)) {
+        return false;
+    }
+    report = checkMap(image, fileWidth, fileHeight, backdrop);
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,119 @@
+// brimvale-map: turns level sources into map pictures and tells what the game will make of
+// any map picture.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "map_format.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: brimvale-map compile SOURCE OUT.tga\n"
+                 "       brimvale-map check [--backdrop] MAP.tga\n"
+                 "       brimvale-map levels OUT.txt SOURCE...\n"
+                 "check exits with 0 when all is well, 1 with warnings, 2 when the file is\n"
+                 "unreadable. --backdrop (implied for a file named title.tga) expects no\n"
+                 "player start.\n");
+    return 2;
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The level name of a source file: its file name without the extension.
+std::string stem(const std::string& path) {
+    std::string name = baseName(path);
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int compileVerb(const std::string& sourcePath, const std::string& outPath) {
+    content::MapSource source;
+    std::string error;
+    if (!content::readSource(sourcePath, source, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const platform::Image image = content::compile(source);
+    if (!content::writeFile(outPath, content::encodeTga(image))) {
+        std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    // Mistakes the source format cannot rule out, such as floor out of reach.
+    bool backdrop = true;
+    for (const content::MapObject& o : source.objects) {
+        backdrop = backdrop && o.green != content::kGreenPlayer;
+    }
+    const content::CheckReport report =
+        content::checkMap(image, image.width, image.height, backdrop);
+    for (const std::string& w : report.warnings) {
+        std::fprintf(stderr, "%s: warning: %s\n", sourcePath.c_str(), w.c_str());
+    }
+    return 0;
+}
+
+int checkVerb(const std::string& path, bool backdrop) {
+    content::CheckReport report;
+    if (!content::checkFile(path, backdrop, report)) {
+        std::printf("%s: unreadable: not a map picture the game can load\n", path.c_str());
+        return 2;
+    }
+    std::printf("%s\n", path.c_str());
+    for (const std::string& f : report.facts) {
+        std::printf("  %s\n", f.c_str());
+    }
+    for (const std::string& w : report.warnings) {
+        std::printf("  warning: %s\n", w.c_str());
+    }
+    if (report.warnings.empty()) {
+        std::printf("  no warnings\n");
+        return 0;
+    }
+    return 1;
+}
+
+int levelsVerb(const std::string& outPath, int count, char** sources) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        content::MapSource source;
+        std::string error;
+        if (!content::readSource(sources[i], source, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        list += stem(sources[i]) + "\n" + source.title + "\n";
+    }
+    if (!content::writeFile(outPath, std::vector<unsigned char>(list.begin(), list.end()))) {
+        std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage();
+    }
+    const std::string verb = argv[1];
+    if (verb == "compile" && argc == 4) {
+        return compileVerb(argv[2], argv[3]);
+    }
+    if (verb == "check" && (argc == 3 || argc == 4)) {
+        const bool flag = argc == 4 && std::strcmp(argv[2], "--backdrop") == 0;
+        if (argc == 4 && !flag) {
+            return usage();
+        }
+        const std::string path = argv[argc - 1];
+        return checkVerb(path, flag || baseName(path) == "title.tga");
+    }
+    if (verb == "levels" && argc >= 4) {
+        return levelsVerb(argv[2], argc - 3, argv + 3);
+    }
+    return usage();
+}
