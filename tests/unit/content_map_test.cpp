@@ -1,0 +1,267 @@
+// The level source format, the map compiler and the map checker.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "map_format.h"
+
+namespace {
+
+using content::CellKind;
+
+// A map picture painted by hand, rows given top first and each left to right as a painter
+// sees them. Blue settings go into the first three pixels of the picture row `settingsRow`.
+struct Painted {
+    std::vector<std::string> rows;
+    int goal = 50, bombs = 1, lights = 1;
+    int settingsRow = 0;
+};
+
+platform::Image paint(const Painted& p) {
+    static const std::map<char, std::array<int, 3>> codes = {
+        {'.', {50, 0, 0}},  {'#', {255, 0, 0}},  {'b', {180, 0, 0}}, {' ', {0, 0, 0}},
+        {'@', {50, 255, 0}}, {'*', {50, 254, 0}}, {'o', {50, 64, 0}}, {'z', {50, 127, 0}},
+    };
+    platform::Image img;
+    img.height = static_cast<int>(p.rows.size());
+    img.width = static_cast<int>(p.rows[0].size());
+    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 3);
+    for (int r = 0; r < img.height; ++r) {
+        for (int c = 0; c < img.width; ++c) {
+            // Delivered rows run bottom first.
+            unsigned char* px =
+                &img.pixels[(static_cast<std::size_t>(img.height - 1 - r) * img.width + c) * 3];
+            const auto& code = codes.at(p.rows[r][c]);
+            px[0] = static_cast<unsigned char>(code[0]);
+            px[1] = static_cast<unsigned char>(code[1]);
+            if (r == p.settingsRow && c < 3) {
+                px[2] = static_cast<unsigned char>(c == 0 ? p.goal : c == 1 ? p.bombs : p.lights);
+            }
+        }
+    }
+    return img;
+}
+
+const std::vector<std::string> kRoom = {
+    "########",
+    "#......#",
+    "#......#",
+    "#..@...#",
+    "#......#",
+    "#......#",
+    "#......#",
+    "########",
+};
+
+std::vector<std::string> withCell(std::vector<std::string> rows, int r, int c, char ch) {
+    rows[r][c] = ch;
+    return rows;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(MapCheck, WarnsAboutEachLikelyMistake) {
+    const std::vector<std::string> pocket = {
+        "################",
+        "#......#.......#",
+        "#......#.......#",
+        "#..@...#.......#",
+        "#......#.......#",
+        "#......#.......#",
+        "#......#.......#",
+        "################",
+    };
+    const std::vector<std::string> narrow = {
+        "################",
+        "#......#########",
+        "#......#########",
+        "#..@............",
+        "#......#########",
+        "#......#########",
+        "#......#########",
+        "################",
+    };
+    std::vector<std::string> behindBricks = pocket;
+    for (int r = 1; r <= 6; ++r) behindBricks[r][7] = 'b';
+
+    struct Case {
+        const char* name;
+        Painted map;
+        const char* warning;  // expected in exactly one warning; null for a clean map
+    };
+    const Case cases[] = {
+        {"clean room", {kRoom}, nullptr},
+        {"no player", {withCell(kRoom, 3, 3, '.')}, "no player start"},
+        {"two players", {withCell(kRoom, 5, 5, '@')}, "2 player starts"},
+        {"start beside a wall", {withCell(withCell(kRoom, 3, 3, '.'), 1, 1, '@')},
+         "cannot move"},
+        {"goal 0", {kRoom, 0}, "goal is 0"},
+        {"goal above 100", {kRoom, 101}, "above 100"},
+        {"entity of light 0", {withCell(kRoom, 5, 2, 'z')}, "green 127"},
+        {"sealed room", {pocket}, "can never reach"},
+        {"corridor one cell wide", {narrow}, "can never reach"},
+        {"bricks and no bombs", {behindBricks, 50, 0}, "without bombs"},
+        {"bricks and a bomb", {behindBricks, 50, 1}, nullptr},
+        {"goal painted in a lower row too", {kRoom}, "overwritten"},
+        {"stocks painted before the player", {kRoom, 50, 3, 0, 7}, "ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Image img = paint(c.map);
+        if (std::string(c.name) == "goal painted in a lower row too") {
+            img.pixels[2] = 30;  // bottom row, first pixel: a goal the top row replaces
+        }
+        const content::CheckReport rep = content::checkMap(img, img.width, img.height, false);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(rep.warnings.empty()) << (rep.warnings.empty() ? "" : rep.warnings[0]);
+            continue;
+        }
+        int hits = 0;
+        for (const std::string& w : rep.warnings) {
+            hits += w.find(c.warning) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(hits, 1) << joined(rep.warnings);
+    }
+}
+
+TEST(MapCheck, SidesThatAreNotPowersOfTwoAreReported) {
+    platform::Image img = paint({{"######", "#....#", "#.@..#", "######"}});
+    const int fileWidth = img.width;
+    platform::scaleToPowerOfTwo(img);  // what the game's reader does with it
+    ASSERT_EQ(img.width, 8);
+    const content::CheckReport rep = content::checkMap(img, fileWidth, 4, false);
+    ASSERT_FALSE(rep.warnings.empty());
+    EXPECT_NE(rep.warnings[0].find("6 x 4, whose sides are not powers of two"),
+              std::string::npos);
+}
+
+TEST(MapCheck, BackdropNeedsNoPlayer) {
+    const platform::Image withoutPlayer = paint({withCell(kRoom, 3, 3, '*')});
+    EXPECT_TRUE(content::checkMap(withoutPlayer, 8, 8, true).warnings.empty());
+    const content::CheckReport rep = content::checkMap(paint({kRoom}), 8, 8, true);
+    ASSERT_EQ(rep.warnings.size(), 1u);
+    EXPECT_NE(rep.warnings[0].find("needs no player"), std::string::npos);
+}
+
+TEST(MapDecode, FollowsTheScanOrderOfTheGame) {
+    // Two starts: the later one in the scan (higher picture row, then further right) wins,
+    // and its stocks are the settings of the rows scanned after it was made.
+    Painted p{withCell(kRoom, 5, 5, '@'), 40, 2, 3};
+    const content::DecodedMap m = content::decodeMap(paint(p));
+    ASSERT_EQ(m.entities.size(), 2u);
+    EXPECT_EQ(m.playerX, 8 - 1 - 3);
+    EXPECT_EQ(m.playerY, 8 - 1 - 3);
+    EXPECT_EQ(m.goal, 40);
+    EXPECT_EQ(m.bombs, 2);
+    EXPECT_EQ(m.lights, 3);
+    // The bottom-right pixel is cell (0, 0).
+    EXPECT_EQ(m.kind(0, 0), CellKind::Stone);
+    EXPECT_EQ(m.kind(1, 1), CellKind::Floor);
+}
+
+// A source with every symbol; rows are 16 wide.
+const char* kSource = R"(# a comment
+title: All Things
+goal: 64
+bombs: 3
+lights: 2
+legend: a light 0.5
+legend: d dark 0.25
+map:
+################
+#..*.....o.....#
+#..............#
+#..a...@...d...#
+#bbbbb....bbbbb#
+#..............#
+#..............#
+#..............#
+#..............#
+#..............#
+#..............#
+#..............#
+#..............#
+#..............#
+#      __      #
+################
+)";
+
+TEST(MapSource, CompilesToThePictureTheGameReads) {
+    content::MapSource src;
+    std::string error;
+    ASSERT_TRUE(content::parseSource(kSource, src, error)) << error;
+    EXPECT_EQ(src.title, "All Things");
+    ASSERT_EQ(src.width, 16);
+    ASSERT_EQ(src.height, 16);
+
+    // Through the file format and the game's own reader and back.
+    const std::vector<unsigned char> file = content::encodeTga(content::compile(src));
+    platform::Image img;
+    ASSERT_TRUE(platform::decodeTga(file.data(), file.size(), img));
+    const content::DecodedMap m = content::decodeMap(img);
+    EXPECT_EQ(m.cells, src.cells);
+    EXPECT_EQ(m.goal, 64);
+    EXPECT_EQ(m.bombs, 3);
+    EXPECT_EQ(m.lights, 2);
+    ASSERT_EQ(m.entities.size(), src.objects.size());
+    std::map<std::pair<int, int>, int> greens;
+    for (const auto& o : src.objects) greens[{o.x, o.y}] = o.green;
+    for (const auto& e : m.entities) {
+        EXPECT_EQ(greens[std::make_pair(e.x, e.y)], e.green) << e.x << "," << e.y;
+    }
+    // Text column 3 of text row 1 is cell x = 12, y = 14.
+    EXPECT_EQ(greens[std::make_pair(12, 14)], 254);
+    EXPECT_EQ(greens[std::make_pair(12, 12)], 127 + 64);  // light 0.5
+    EXPECT_EQ(greens[std::make_pair(4, 12)], 127 - 16);   // darkness 0.25
+    EXPECT_EQ(greens[std::make_pair(6, 14)], 64);
+    EXPECT_EQ(m.kind(9, 1), CellKind::Void);
+    EXPECT_EQ(m.kind(1, 11), CellKind::Breakable);
+    EXPECT_TRUE(content::checkMap(img, 16, 16, false).warnings.empty());
+}
+
+TEST(MapSource, RejectsMistakesWithTheirLine) {
+    const std::string room = "map:\n####\n#@.#\n#..#\n####\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"goal: 50\n" + room, "no \"title:\""},
+        {"title: T\n" + room, "no \"goal:\""},
+        {"title: T\ngoal: 256\n" + room, "line 2: goal must be"},
+        {"title: T\ngoal: 5\nspeed: 3\n" + room, "line 3: unknown key"},
+        {"title: T\ngoal: 5\nmap:\n####\n#@.#\n#..\n####\n", "line 6: the row has 3"},
+        {"title: T\ngoal: 5\nmap:\n#####\n#@..#\n#...#\n#####\n", "5 x 4"},
+        {"title: T\ngoal: 5\nmap:\n####\n#@x#\n#..#\n####\n", "line 5: unknown symbol 'x'"},
+        {"title: T\ngoal: 5\nmap:\n####\n#@@#\n#..#\n####\n", "line 5: a second player"},
+        {"title: T\ngoal: 5\nmap:\n#...@...\n#......#\n#......#\n########\n", "top row"},
+        {"title: T\ngoal: 5\nlegend: q light 1.5\n" + room, "line 3: a strength"},
+        {"title: T\ngoal: 5\nlegend: o light 0.5\n" + room, "already has a meaning"},
+        {"title: T\ngoal: 5\n", "no map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        content::MapSource src;
+        std::string error;
+        EXPECT_FALSE(content::parseSource(c.text, src, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST(MapSource, StrengthsRoundToTheNearestCode) {
+    EXPECT_EQ(content::greenForStrength(1.0f), 254);
+    EXPECT_EQ(content::greenForStrength(0.001f), 128);  // never the lightless 127
+    EXPECT_EQ(content::greenForStrength(-1.0f), 64);
+    EXPECT_EQ(content::greenForStrength(-0.001f), 126);
+    EXPECT_FLOAT_EQ(content::strengthForGreen(254), 1.0f);
+    EXPECT_FLOAT_EQ(content::strengthForGreen(64), -1.0f);
+}
+
+}  // namespace
