@@ -20,9 +20,10 @@ out=$("$map" check "$work/stuck.tga"); rc=$?
 [ $rc -eq 1 ] || fail "warnings should exit 1, got $rc"
 grep -q "warning: the player cannot move" <<<"$out" || fail "no stuck warning: $out"
 
-# Not a picture at all, and a missing one.
+# Not a picture at all, a truncated one, and a missing one.
 printf 'hello' >"$work/junk.tga"
-for f in junk missing; do
+head -c 30 "$work/stuck.tga" >"$work/short.tga"
+for f in junk short missing; do
     "$map" check "$work/$f.tga" >/dev/null; rc=$?
     [ $rc -eq 2 ] || fail "$f: unreadable should exit 2, got $rc"
 done

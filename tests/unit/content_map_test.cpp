@@ -1,11 +1,17 @@
 // The level source format, the map compiler and the map checker.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "entities/player.h"
+#include "level/level.h"
 #include "map_format.h"
 
 namespace {
@@ -164,6 +170,51 @@ TEST(MapDecode, FollowsTheScanOrderOfTheGame) {
     // The bottom-right pixel is cell (0, 0).
     EXPECT_EQ(m.kind(0, 0), CellKind::Stone);
     EXPECT_EQ(m.kind(1, 1), CellKind::Floor);
+}
+
+// The checker reads pictures by the loader's rules, hand-painted oddities included: two
+// starts, stocks painted before the start, a lightless entity, settings on object pixels.
+TEST(MapDecode, AgreesWithTheGamesLoader) {
+    Painted stocksFirst{withCell(kRoom, 5, 5, '@'), 50, 3, 0, 7};
+    Painted onSettings{withCell(withCell(kRoom, 0, 1, '*'), 6, 5, 'o'), 60, 2, 9};
+    onSettings.rows[0] = ".*......";
+    const Painted maps[] = {{withCell(kRoom, 5, 5, '@'), 40, 2, 3}, stocksFirst,
+                            {withCell(kRoom, 5, 2, 'z')}, onSettings};
+    char tmpl[] = "/tmp/brimvale-decode-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(system(("mkdir -p " + dir + "/lvls").c_str()), 0);
+    char buf[PATH_MAX];
+    const std::string saved = getcwd(buf, sizeof buf) ? buf : ".";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    int n = 0;
+    for (const Painted& p : maps) {
+        SCOPED_TRACE(n);
+        const std::string name = "m" + std::to_string(n++);
+        const platform::Image img = paint(p);
+        ASSERT_TRUE(content::writeFile("lvls/" + name + ".tga", content::encodeTga(img)));
+        const content::DecodedMap m = content::decodeMap(img);
+        ASSERT_TRUE(level.load(name));
+        ASSERT_EQ(m.entities.size(), level.entities.size());
+        auto it = level.entities.rbegin();  // the list holds the scan reversed
+        for (const content::DecodedEntity& e : m.entities) {
+            EXPECT_EQ((*it)->light, e.light);
+            EXPECT_EQ((*it)->x, e.x + 0.5f);
+            EXPECT_EQ((*it)->y, e.y + 0.5f);
+            ++it;
+        }
+        ASSERT_EQ(level.player != nullptr, m.hasPlayer);
+        if (level.player) {
+            EXPECT_EQ(level.player->x, m.playerX + 0.5f);
+            EXPECT_EQ(level.player->y, m.playerY + 0.5f);
+            EXPECT_EQ(level.player->bombs, m.bombs);
+            EXPECT_EQ(level.player->lights, m.lights);
+        }
+        EXPECT_EQ(level.goalPercent, m.goal);
+    }
+    level.clear();
+    ASSERT_EQ(chdir(saved.c_str()), 0);
+    EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 // A source with every symbol; rows are 16 wide.
