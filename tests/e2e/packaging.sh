@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Installing and packaging: the install tree, the desktop files, the man pages, the tool
+# wrappers, and the Debian package with its dependencies and contents.
+source "$(dirname "$0")/lib/common.bash"
+source "$(dirname "$0")/lib/install.bash"
+
+install_game "$WORK/prefix"
+P=$WORK/prefix
+G=$P/share/brimvale
+
+# --- The game directory holds the programs and everything the build put into build/game.
+[ -x "$P/bin/brimvale" ] || fail "no bin/brimvale launcher"
+[ -x "$G/brimvale" ] || fail "no game program in share/brimvale"
+for dir in lvls gfx sfx; do
+    [ -d "$G/$dir" ] || fail "no $dir/ in the game directory"
+    while read -r f; do
+        cmp -s "$GAME_DIR/$f" "$G/$f" || fail "$f is not installed as built"
+    done < <(cd "$GAME_DIR" && find "$dir" -type f)
+done
+[ -s "$G/gfx/Arialbd.ttf" ] && [ -s "$G/gfx/LICENSE-font.txt" ] ||
+    fail "the font or its licence is missing"
+[ -s "$P/share/doc/brimvale/copyright" ] || fail "no copyright file"
+
+# --- Desktop entry and metainfo: valid, and pointing at each other, the launcher and the icon.
+desktop=$(find "$P/share/applications" -name '*.desktop')
+metainfo=$(find "$P/share/metainfo" -name '*.metainfo.xml')
+[ "$(echo "$desktop" | wc -w)" -eq 1 ] || fail "expected one desktop entry, found: $desktop"
+[ "$(echo "$metainfo" | wc -w)" -eq 1 ] || fail "expected one metainfo file, found: $metainfo"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+
+app_id=$(basename "$desktop" .desktop)
+grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "metainfo does not launch $app_id.desktop"
+grep -q '<control>keyboard</control>' "$metainfo" || fail "metainfo names no keyboard control"
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "metainfo has no content rating"
+grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+for exec_line in $(grep '^Exec=' "$desktop" | cut -d= -f2 | cut -d' ' -f1 | sort -u); do
+    [ -x "$P/bin/$exec_line" ] || fail "desktop entry runs $exec_line, which is not installed"
+done
+icon=$(grep '^Icon=' "$desktop" | cut -d= -f2)
+
+# --- Icons: every hicolor size, the size its directory says, transparent corners.
+for size in 16 22 24 32 48 64 128 256 512; do
+    png=$P/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    [ -f "$png" ] || fail "no ${size}x${size} icon $icon.png"
+    got=$(identify -format '%wx%h %[channels]' "$png")
+    [ "$got" = "${size}x${size} srgba" ] || fail "${size}x${size} icon is '$got'"
+    if [ "$size" -ge 32 ]; then
+        corner=$(convert "$png" -format '%[fx:p{0,0}.a]' info:)
+        [ "$corner" = "0" ] || fail "${size}x${size} icon has an opaque corner"
+    fi
+    lit=$(convert "$png" -colorspace Gray -format '%[fx:maxima]' info:)
+    awk -v v="$lit" 'BEGIN { exit !(v > 0.9) }' || fail "${size}x${size} icon has no glow"
+done
+
+# --- Man pages: one per installed program, rendering without a groff warning.
+programs=(brimvale)
+for tool in brimvale-sim brimvale-map; do
+    if [ -x "$GAME_DIR/$tool" ]; then programs+=("$tool"); fi
+done
+for prog in "${programs[@]}"; do
+    page=$P/share/man/man6/$prog.6.gz
+    [ -f "$page" ] || fail "no man page for $prog"
+    warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "man page of $prog: $warnings"
+    name_line=$(zcat "$page" | groff -man -Tascii -P -cbou 2>/dev/null | awk '/^NAME/ {getline; print}')
+    [[ "$name_line" =~ ^\ +$prog\ -\  ]] || fail "man page of $prog names '$name_line'"
+done
+
+# --- Tool wrappers: on the path, running from the caller's directory so file arguments
+# keep their meaning.
+mkdir -p "$WORK/elsewhere"
+cd "$WORK/elsewhere"
+if [ -x "$GAME_DIR/brimvale-sim" ]; then
+    [ -x "$P/bin/brimvale-sim" ] || fail "no bin/brimvale-sim wrapper"
+    status=0
+    "$P/bin/brimvale-sim" --root "$G" no-such-level >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "brimvale-sim on a missing level: status $status, not 1"
+    if [ -f "$G/lvls/title.tga" ]; then
+        json=$("$P/bin/brimvale-sim" --root "$G" title --steps 2)
+        grep -q '"name": *"title"' <<<"$json" || fail "brimvale-sim printed: $json"
+    fi
+fi
+if [ -x "$GAME_DIR/brimvale-map" ]; then
+    [ -x "$P/bin/brimvale-map" ] || fail "no bin/brimvale-map wrapper"
+    status=0
+    "$P/bin/brimvale-map" check missing.tga >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "brimvale-map check on a missing file: status $status, not 2"
+    if [ -f "$G/lvls/title.tga" ]; then
+        cp "$G/lvls/title.tga" here.tga
+        status=0
+        "$P/bin/brimvale-map" check here.tga >/dev/null 2>&1 || status=$?
+        [ "$status" -le 1 ] || fail "brimvale-map did not read a map in the caller's directory"
+    fi
+fi
+cd "$WORK"
+
+# --- The Debian package.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1 ||
+    { cat "$WORK/cpack.log"; fail "cpack failed"; }
+deb=$WORK/pkg/brimvale_${version}_${arch}.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack wrote: $(ls "$WORK/pkg")"
+echo "--- $(basename "$deb")"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = brimvale ] || fail "package name is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "package version is $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "package architecture is $(field Architecture)"
+[ "$(field Section)" = games ] || fail "package section is $(field Section)"
+
+# Depends as one package name per line, alternatives included.
+depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort -u)
+for pkg in libglfw3 libftgl2 libfreetype6 libglu1-mesa libsdl2-mixer-2.0-0 fonts-liberation2; do
+    grep -qx "$pkg" <<<"$depends" || fail "the package does not depend on $pkg"
+done
+
+# Every library a packaged program links must come from a package it depends on.
+dpkg-deb -x "$deb" "$WORK/root"
+while read -r elf; do
+    for soname in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
+        path=$(ldd "$elf" | awk -v l="$soname" '$1 == l && $2 == "=>" && !p {print $3; p = 1}')
+        [ -f "$path" ] || fail "$(basename "$elf") links $soname, which is not on this machine"
+        owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null ||
+            dpkg -S "${path#/usr}" 2>/dev/null || true)
+        owner=${owner%%:*}
+        [ -n "$owner" ] || fail "no package owns $path"
+        grep -qx "$owner" <<<"$depends" ||
+            fail "$(basename "$elf") links $soname from $owner, which is not in Depends"
+    done
+done < <(find "$WORK/root" -type f -exec sh -c 'file -b "$1" | grep -q ELF' _ {} \; -print)
+
+# The package holds exactly the files that `cmake --install` lays out.
+diff <(cd "$WORK/root/usr" && find . -type f | sort) <(cd "$P" && find . -type f | sort) ||
+    fail "the package and the install tree differ"
+echo "packaging: ok"
