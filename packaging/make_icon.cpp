@@ -35,9 +35,15 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb mix(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
+Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb operator*(Rgb a, float k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+Rgb mix(Rgb a, Rgb b, float t) {
+    return a * (1 - t) + b * t;
+}
 
 float smoothstep(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -45,9 +51,9 @@ float smoothstep(float e0, float e1, float x) {
 }
 
 struct Light {
-    float x, y;    // centre in icon units (0..1, y down)
-    float reach;   // how far its light spreads over the floor
-    float power;   // negative for a darkness source
+    float x, y;   // centre in icon units (0..1, y down)
+    float reach;  // how far its light spreads over the floor
+    float power;  // negative for a darkness source
     Rgb colour;
 };
 
