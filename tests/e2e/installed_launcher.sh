@@ -43,6 +43,12 @@ args=$(tr '\0' '\n' <"/proc/$GAME_PID/cmdline" | tail -n +2)
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
 
+# The desktop matches the window to its menu entry by the window's class.
+wm_class=$(xprop -id "$wid" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$WORK"/prefix/share/applications/*.desktop)
+[ "$wm_class" = "$entry_class" ] ||
+    fail "the window's class is '$wm_class', the desktop entry expects '$entry_class'"
+
 if ! wait_for_picture "$wid" 60; then
     # A black title screen is the installed game's fault only if the game in the build
     # tree draws one.
