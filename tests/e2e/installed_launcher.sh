@@ -65,6 +65,8 @@ if ! wait_for_picture "$wid" 60; then
 fi
 
 send_keys "$wid" Escape
-status=$(game_status 30)
+# Not in $(...): only this shell, the game's parent, can collect its exit status.
+game_status 30 >"$WORK/status"
+status=$(cat "$WORK/status")
 [ "$status" -eq 0 ] || fail "exit status $status after Escape on the title screen"
 echo "installed_launcher: ok"

@@ -14,6 +14,7 @@ geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 
 # Escape on the title screen ends the game: the loop is running and handling keys.
 send_keys "$wid" Escape
-status=$(game_status 30)
+game_status 30 >"$WORK/status"
+status=$(cat "$WORK/status")
 [ "$status" -eq 0 ] || fail "exit status $status after Escape"
 echo "startup: ok"

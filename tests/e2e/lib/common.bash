@@ -67,7 +67,9 @@ send_keys() {
     xdotool key --delay 60 "$@"
 }
 
-# Waits for the game to exit and prints its exit status.
+# Waits for the game to exit and prints its exit status. Call it in the shell that started
+# the game, not inside $(...): a subshell cannot collect the status of a game that exits
+# after the subshell began (bash then reports -1). Redirect to a file instead.
 game_status() {
     local seconds=${1:-30} deadline
     deadline=$((SECONDS + seconds))
