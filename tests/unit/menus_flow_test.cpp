@@ -1,0 +1,166 @@
+// The menus and the game flow they drive, through the key callback, without graphics.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/keys.h"
+
+namespace {
+
+enum class Active { None, Main, Pause };
+
+const char* name(Active a) {
+    return a == Active::None ? "none" : a == Active::Main ? "main menu" : "pause menu";
+}
+
+Active activeNow() {
+    if (game.activeMenu == &mainMenu) {
+        return Active::Main;
+    }
+    if (game.activeMenu == &pauseMenu) {
+        return Active::Pause;
+    }
+    EXPECT_EQ(game.activeMenu, nullptr);
+    return Active::None;
+}
+
+enum class Start { Title, Playing, Paused, GoalReached };
+
+struct After {
+    Active active;
+    int selected;  // of the active menu; ignored with none
+    int levelIndex;
+    bool quit = false;
+    bool help = false;
+};
+
+struct FlowCase {
+    const char* label;
+    Start start;
+    std::vector<int> keys;
+    After after;
+    int mainSelectedBefore = 0;  // the main menu's highlight when the case starts
+};
+
+class MenuFlowTest : public ::testing::TestWithParam<FlowCase> {
+  protected:
+    void SetUp() override {
+        game = Game{};
+        level.clear();
+        level.goalReached = false;
+        levelList = LevelList{};
+        // No such pictures: every load fails quietly apart from its message.
+        levelList.names = {"flow-a", "flow-b", "flow-c"};
+        levelList.titles = {"A", "B", "C"};
+        mainMenu.selected = 0;
+        pauseMenu.selected = 0;
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        testing::internal::GetCapturedStdout();
+        game = Game{};
+        level.clear();
+        level.goalReached = false;
+        levelList = LevelList{};
+        mainMenu.selected = 0;
+        pauseMenu.selected = 0;
+    }
+};
+
+TEST_P(MenuFlowTest, KeysMoveBetweenScreens) {
+    const FlowCase& c = GetParam();
+    mainMenu.selected = c.mainSelectedBefore;
+    switch (c.start) {
+        case Start::Title:
+            mainMenu.activate();
+            break;
+        case Start::Playing:
+            game.levelIndex = 1;
+            break;
+        case Start::Paused:
+            game.levelIndex = 1;
+            pauseMenu.activate();
+            break;
+        case Start::GoalReached:
+            game.levelIndex = 1;
+            level.goalReached = true;
+            break;
+    }
+    for (const int key : c.keys) {
+        keyCallback(key, keyaction::Press);
+        keyCallback(key, keyaction::Release);
+    }
+    const Active active = activeNow();
+    EXPECT_EQ(active, c.after.active) << name(active) << " is active";
+    if (active != Active::None) {
+        EXPECT_EQ(game.activeMenu->selected, c.after.selected);
+    }
+    EXPECT_EQ(game.levelIndex, c.after.levelIndex);
+    EXPECT_EQ(game.quitRequested, c.after.quit);
+    EXPECT_EQ(game.helpShown, c.after.help);
+}
+
+using namespace key;
+constexpr Start T = Start::Title, G = Start::Playing, S = Start::Paused, R = Start::GoalReached;
+constexpr Active None = Active::None, Main = Active::Main, Pause = Active::Pause;
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuFlowTest,
+    ::testing::Values(
+        // The main menu: wrapping both ways, with Up/Down and Left/Right alike.
+        FlowCase{"main_down", T, {Down}, {Main, 1, 0}},
+        FlowCase{"main_down_wraps_to_play", T, {Down, Down, Down}, {Main, 0, 0}},
+        FlowCase{"main_up_wraps_to_exit", T, {Up}, {Main, 2, 0}},
+        FlowCase{"main_right_is_down", T, {Right, Right}, {Main, 2, 0}},
+        FlowCase{"main_left_is_up", T, {Left, Left}, {Main, 1, 0}},
+        FlowCase{"main_p_changes_nothing", T, {Down, P}, {Main, 1, 0}},
+        FlowCase{"main_c_changes_nothing", T, {C}, {Main, 0, 0}},
+        FlowCase{"main_escape_quits", T, {Escape}, {Main, 0, 0, true}},
+        FlowCase{"main_escape_quits_from_any_item", T, {Down, Escape}, {Main, 1, 0, true}},
+        FlowCase{"main_play_starts_level_one", T, {Enter}, {None, 0, 0}},
+        FlowCase{"main_help", T, {Down, Enter}, {Main, 1, 0, false, true}},
+        FlowCase{"main_escape_closes_help_only", T, {Down, Enter, Escape}, {Main, 1, 0}},
+        FlowCase{"main_exit", T, {Up, Enter}, {Main, 2, 0, true}},
+        FlowCase{"main_keypad_enter_does_nothing", T, {KeypadEnter}, {Main, 0, 0}},
+        FlowCase{"main_keypad_enter_on_exit", T, {Up, KeypadEnter}, {Main, 2, 0}},
+
+        // Opening the pause menu from play.
+        FlowCase{"play_escape_pauses", G, {Escape}, {Pause, 0, 1}},
+        FlowCase{"play_p_pauses", G, {P}, {Pause, 0, 1}},
+        FlowCase{"play_enter_before_goal_does_nothing", G, {Enter}, {None, 0, 1}},
+        FlowCase{"goal_enter_moves_on", R, {Enter}, {None, 0, 2}},
+        FlowCase{"goal_keypad_enter_does_nothing", R, {KeypadEnter}, {None, 0, 1}},
+        FlowCase{"goal_escape_pauses", R, {Escape}, {Pause, 0, 1}},
+
+        // The pause menu.
+        FlowCase{"pause_down", S, {Down}, {Pause, 1, 1}},
+        FlowCase{"pause_up_wraps_to_quit", S, {Up}, {Pause, 2, 1}},
+        FlowCase{"pause_down_wraps_to_continue", S, {Down, Down, Down}, {Pause, 0, 1}},
+        FlowCase{"pause_escape_resumes", S, {Escape}, {None, 0, 1}},
+        FlowCase{"pause_p_resumes", S, {P}, {None, 0, 1}},
+        FlowCase{"pause_p_on_restart_chooses_nothing", S, {Down, P}, {None, 0, 1}},
+        FlowCase{"pause_p_on_quit_chooses_nothing", S, {Up, P}, {None, 0, 1}},
+        FlowCase{"pause_c_does_nothing", S, {C}, {Pause, 0, 1}},
+        FlowCase{"pause_keypad_enter_does_nothing", S, {Down, KeypadEnter}, {Pause, 1, 1}},
+        FlowCase{"pause_continue", S, {Enter}, {None, 0, 1}},
+        FlowCase{"pause_restart_keeps_the_level", S, {Down, Enter}, {None, 0, 1}},
+        FlowCase{"pause_quit_to_title", S, {Down, Down, Enter}, {Main, 0, 1}},
+        FlowCase{"pause_quit_keeps_main_highlight", S, {Up, Enter}, {Main, 2, 1}, 2},
+        FlowCase{"pause_reopens_on_continue", S, {Up, Escape, Escape}, {Pause, 0, 1}},
+        FlowCase{"pause_reopens_on_continue_after_restart", S, {Down, Enter, P}, {Pause, 0, 1}},
+
+        // Whole round trips.
+        FlowCase{"play_pause_quit_shows_play", T, {Enter, Escape, Down, Down, Enter}, {Main, 0, 0}},
+        FlowCase{"play_pause_quit_escape_ends",
+                 T,
+                 {Enter, Escape, Down, Down, Enter, Escape},
+                 {Main, 0, 0, true}},
+        FlowCase{"help_then_play", T, {Down, Enter, Down, Up, Enter}, {None, 0, 0}}),
+    [](const ::testing::TestParamInfo<FlowCase>& p) { return p.param.label; });
+
+}  // namespace
