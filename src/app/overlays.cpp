@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "app/game.h"
@@ -76,8 +75,8 @@ void drawHud() {
     const int goalX = 8 * level.goalPercent;
     drawBar(0, litX, std::max(goalX, litX), 800, 0, 24);
     glColor3f(1.0f, 1.0f, 1.0f);
-    // The goal test uses this same rounding, so the figure meets the goal exactly then.
-    const int litPercent = static_cast<int>(level.litShare * 100 + 0.25);
+    // The goal test's own figure, so the number shown meets the goal exactly when it is met.
+    const int litPercent = level.litPercent();
     hudText(
         4, 6,
         std::to_string(litPercent) + "% lit, " + std::to_string(level.goalPercent) + "% needed.");
@@ -118,8 +117,7 @@ void drawHelpScreen() {
         game.helpTexture = platform::genTexture();
         platform::bindTexture(game.helpTexture);
         if (!platform::loadTexture2D("gfx/help.tga", false)) {
-            std::fputs("could not load help screen", stdout);
-            std::fflush(stdout);
+            platform::message("could not load help screen");
         }
         platform::setTextureFilters(false);
     }

@@ -1,7 +1,5 @@
 #include <GL/gl.h>
 
-#include <cstdio>
-
 #include "entities/entity.h"
 #include "level/level.h"
 #include "platform/platform.h"
@@ -83,8 +81,7 @@ void Level::draw() {
         flareTexture = platform::genTexture();
         platform::bindTexture(flareTexture);
         if (!platform::loadTexture2D("gfx/flare.tga", true)) {
-            std::fputs("could not load flare", stdout);
-            std::fflush(stdout);
+            platform::message("could not load flare");
         }
         platform::setTextureFilters(true);
     }

@@ -100,6 +100,7 @@ class GlEnvironment : public ::testing::Environment {
         platform::setBackend(theBackend);
         ASSERT_TRUE(theBackend->init()) << "no display: run under Xvfb";
         ASSERT_TRUE(theBackend->openWindow(800, 600, false));
+        theBackend->setKeyCallback(keyCallback);
 
         char pattern[] = "/tmp/brimvale-gl-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -10,6 +10,7 @@
 
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "entities/entity.h"
 #include "gl_support.h"
 #include "level/level.h"
 
@@ -236,4 +237,52 @@ TEST(LevelDraw, LeavesTheEntityBlendStateAndTriesTheFlareOnce) {
     // A working flare for the tests that follow.
     flareTexture = 0;
     level.draw();
+}
+
+TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
+    // Grey floor; a darkness source, then lights, in list order. Were the darkening blend
+    // left on after the darkness, the lights would darken too.
+    gltest::resetWorld();
+    gltest::fillLevel({".......", ".......", "......."}, 0.5f);
+    const unsigned boards = boardsTexture;
+    boardsTexture = 0;
+    const auto add = [](float x, float y, float light) {
+        auto* e = new Entity();
+        e->x = x;
+        e->y = y;
+        e->light = light;
+        level.entities.push_back(e);
+    };
+    add(1.5f, 1.5f, 0.85f);
+    add(3.5f, 1.5f, -1.0f);
+    add(5.5f, 1.5f, 0.85f);
+    game.cameraMode = 0;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setPerspectiveView();
+    placeCamera();
+    level.draw();
+    boardsTexture = boards;
+
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_ONE);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
+
+    GLdouble model[16], proj[16];
+    GLint view[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, view);
+    const gltest::Frame f = gltest::readFrame();
+    const auto shade = [&](double x, double z) {
+        GLdouble wx, wy, wz;
+        gluProject(x, 0.5, z, model, proj, view, &wx, &wy, &wz);
+        return f.at(static_cast<int>(wx), static_cast<int>(wy))[0];
+    };
+    const int floor = shade(2.5, 0.3);
+    EXPECT_NEAR(floor, 128, 3);
+    EXPECT_LT(shade(3.5, 1.5), floor - 60) << "darkness";
+    EXPECT_GT(shade(1.5, 1.5), floor + 60) << "light before the darkness";
+    EXPECT_GT(shade(5.5, 1.5), floor + 60) << "light after the darkness";
 }

@@ -9,6 +9,7 @@
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
+#include "world_support.h"
 
 namespace {
 
@@ -162,5 +163,81 @@ INSTANTIATE_TEST_SUITE_P(
                  {Main, 0, 0, true}},
         FlowCase{"help_then_play", T, {Down, Enter, Down, Up, Enter}, {None, 0, 0}}),
     [](const ::testing::TestParamInfo<FlowCase>& p) { return p.param.label; });
+
+// Restart and Quit go back to the files: whatever happened in the level is thrown away.
+class PauseChoicesTest : public world_test::WorldTest {
+  protected:
+    void press(std::initializer_list<int> sequence) {
+        for (const int k : sequence) {
+            keyCallback(k, keyaction::Press);
+        }
+    }
+};
+
+TEST_F(PauseChoicesTest, RestartReloadsTheLevelFromItsFileAndQuitLoadsTheTitle) {
+    // Cell rows, y = 0 first; the breakable wall is cell (2, 1).
+    writeMap("title", world_test::mapFromCells({"########", "#L....L#", "#......#", "########"}));
+    writeMap("first", world_test::mapFromCells({"....", "..P.", "....", "...."}, 80, 9, 9));
+    writeMap("second", world_test::mapFromCells({"....", ".Pb.", "....", "...."}, 60, 4, 1));
+    levelList = LevelList{};
+    levelList.names = {"first", "second"};
+    levelList.titles = {"First", "Second"};
+    mainMenu.selected = 0;
+    mainMenu.activate();
+    press({Down, Up, Enter});  // Play
+    ASSERT_EQ(game.activeMenu, nullptr);
+    ASSERT_EQ(game.levelIndex, 0);
+    level.goalReached = true;
+    press({Enter});  // on to the second level
+    ASSERT_EQ(game.levelIndex, 1);
+    ASSERT_NE(level.player, nullptr);
+    const std::size_t loadedEntities = level.entities.size();
+
+    // What play does to a level: a wall blown away, bombs used, a light set down, the goal.
+    level.cell(2, 1).wall = false;
+    level.cell(2, 1).breakable = false;
+    level.player->bombs = 0;
+    level.player->x += 0.3f;
+    level.entities.push_front(new Entity());
+    level.goalReached = true;
+
+    press({Escape, Down, Enter});  // pause, "Restart"
+    EXPECT_EQ(game.activeMenu, nullptr);
+    EXPECT_EQ(game.levelIndex, 1);
+    EXPECT_TRUE(level.cell(2, 1).wall && level.cell(2, 1).breakable);
+    ASSERT_NE(level.player, nullptr);
+    EXPECT_EQ(level.player->bombs, 4);
+    EXPECT_EQ(level.player->lights, 1);
+    EXPECT_EQ(level.player->x, 1.5f);
+    EXPECT_EQ(level.entities.size(), loadedEntities);
+    EXPECT_FALSE(level.goalReached);
+    EXPECT_EQ(level.goalPercent, 60);
+
+    press({P, Up, Enter});  // pause, "Quit"
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_EQ(mainMenu.selected, 0);
+    EXPECT_EQ(level.width, 8);
+    EXPECT_EQ(level.player, nullptr);
+    EXPECT_EQ(game.levelIndex, 1);
+    EXPECT_TRUE(world_test::capturedMessages().empty()) << world_test::capturedMessages();
+}
+
+TEST_F(PauseChoicesTest, AMissingLevelStillLeavesRestartAndQuit) {
+    writeMap("title", world_test::mapFromCells({"....", "....", "....", "...."}));
+    levelList = LevelList{};
+    levelList.names = {"gone"};
+    levelList.titles = {"Gone"};
+    mainMenu.activate();
+    press({Enter});
+    EXPECT_EQ(world_test::capturedMessages(), "Could not load map \"lvls/gone.tga\"");
+    EXPECT_EQ(game.activeMenu, nullptr);
+    press({P, Down, Enter});  // "Restart" tries the file again
+    EXPECT_EQ(world_test::capturedMessages(),
+              "Could not load map \"lvls/gone.tga\"Could not load map \"lvls/gone.tga\"");
+    EXPECT_EQ(game.activeMenu, nullptr);
+    press({Escape, Up, Enter});  // "Quit"
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_EQ(level.width, 4);
+}
 
 }  // namespace
