@@ -103,7 +103,8 @@ screen_shows "the title screen after Quit" title_screen
 
 start=$(date +%s%N)
 send_keys "$wid" Escape
-status=$(game_status 30)
+game_status 30 >"$WORK/status"
+status=$(cat "$WORK/status")
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -eq 0 ] || fail "exit status $status after Escape on the title screen"
 [ "$elapsed_ms" -le 1000 ] || fail "the game took ${elapsed_ms} ms to end after Escape"
@@ -117,7 +118,8 @@ for sizes in "-640 640x480" "-1024 1024x768"; do
     geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "$expected" ] || fail "-window $switch gave $geometry, not $expected"
     send_keys "$wid" Escape
-    status=$(game_status 30)
+    game_status 30 >"$WORK/status"
+    status=$(cat "$WORK/status")
     [ "$status" -eq 0 ] || fail "exit status $status after Escape ($switch)"
 done
 echo "play_flow: ok (ended ${elapsed_ms} ms after Escape)"

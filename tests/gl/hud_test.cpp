@@ -86,10 +86,13 @@ TEST(Hud, LitBarShowsTheShareAgainstTheGoal) {
         std::string expected;
     };
     const Case cases[] = {
-        {0.5f, 75, "G400 R600 Y800"}, {0.7475f, 75, "G600 Y800"},  // 75 per cent: the goal met
-                                                                   // exactly, no red
-        {0.9f, 50, "G720 Y800"},  // beyond the goal: yellow from the lit share on
-        {0.0f, 100, "R800"},          {1.0f, 100, "G800"},        {0.123f, 30, "G100 R240 Y800"},
+        {0.5f, 75, "G400 R600 Y800"},
+        {0.7475f, 75, "G600 Y800"},  // 75 per cent: the goal met
+                                     // exactly, no red
+        {0.9f, 50, "G720 Y800"},     // beyond the goal: yellow from the lit share on
+        {0.0f, 100, "R800"},
+        {1.0f, 100, "G800"},
+        {0.123f, 30, "G100 R240 Y800"},
         {0.2f, 110, "G160 R800"},  // a goal past 100: red runs off the edge, no yellow
     };
     for (const Case& c : cases) {
