@@ -1,0 +1,413 @@
+// brimvale-sim: runs a level's world simulation without a window and prints its state as
+// JSON. Level designers check that a level can be won; tests replay inputs.
+//
+//     brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] [--cells]
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "entities/breaker.h"
+#include "entities/entity.h"
+#include "entities/particle.h"
+#include "entities/player.h"
+#include "level/level.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/scripted.h"
+
+namespace {
+
+constexpr int kStatusNoMap = 1;
+constexpr int kStatusBadInput = 2;
+
+const char* const kUsage =
+    "usage: brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] "
+    "[--cells]\n";
+
+struct Options {
+    std::string root;
+    std::string name;
+    long long steps = -1;  // -1: not given
+    std::string inputPath;
+    bool untilGoal = false;
+    bool cells = false;
+};
+
+// Keys held for the next `count` entity steps.
+struct Segment {
+    long long count = 0;
+    std::set<int> keys;
+};
+
+void error(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// The game prints its diagnostics on standard output; here they would spoil the JSON.
+void toStandardError(const std::string& text) {
+    error(text);
+}
+
+// A count or step number: decimal digits only, within what the tick counter can hold.
+bool parseCount(const std::string& text, long long& value) {
+    if (text.empty() || text.size() > 10) {
+        return false;
+    }
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value <= 2147483647LL;
+}
+
+bool keyCode(const std::string& name, int& code) {
+    static const struct {
+        const char* name;
+        int code;
+    } keys[] = {{"Left", key::Left},
+                {"Right", key::Right},
+                {"Up", key::Up},
+                {"Down", key::Down},
+                {"LeftCtrl", key::LeftCtrl},
+                {"LeftAlt", key::LeftAlt},
+                {"F3", key::F3},
+                {"F10", key::F10}};
+    for (const auto& k : keys) {
+        if (name == k.name) {
+            code = k.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readInput(const std::string& path, std::vector<Segment>& segments, long long& total) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error(path + ": cannot read the input file");
+        return false;
+    }
+    total = 0;
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        number += 1;
+        const std::size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) {
+            continue;  // blank or only a comment
+        }
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        Segment segment;
+        if (!parseCount(word, segment.count)) {
+            error(where + "malformed line: expected a step count, found \"" + word + "\"");
+            return false;
+        }
+        while (words >> word) {
+            int code = 0;
+            if (!keyCode(word, code)) {
+                error(where + "unknown key \"" + word + "\"");
+                return false;
+            }
+            segment.keys.insert(code);
+        }
+        total += segment.count;
+        if (total > 2147483647LL) {
+            error(where + "malformed line: more steps than can be run");
+            return false;
+        }
+        segments.push_back(segment);
+    }
+    if (file.bad()) {
+        error(path + ": cannot read the input file");
+        return false;
+    }
+    return true;
+}
+
+// Returns 0 when the options are usable, otherwise the exit status.
+int parseOptions(int argc, char** argv, Options& o) {
+    auto usage = [](const std::string& why) {
+        error("brimvale-sim: " + why);
+        std::fputs(kUsage, stderr);
+        return kStatusBadInput;
+    };
+    bool haveName = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--root") {
+            if (!value(o.root))
+                return usage("--root needs a directory");
+        } else if (arg == "--steps") {
+            std::string text;
+            if (!value(text) || !parseCount(text, o.steps)) {
+                return usage("--steps needs a whole number of steps");
+            }
+        } else if (arg == "--input") {
+            if (!value(o.inputPath))
+                return usage("--input needs a file");
+        } else if (arg == "--until-goal") {
+            o.untilGoal = true;
+        } else if (arg == "--cells") {
+            o.cells = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage("unknown option " + arg);
+        } else if (haveName) {
+            return usage("more than one level name");
+        } else {
+            o.name = arg;
+            haveName = true;
+        }
+    }
+    if (!haveName) {
+        return usage("no level name");
+    }
+    return 0;
+}
+
+// Nine significant digits read back as the same 32-bit float.
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    out += buf;
+}
+
+void appendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+char kindChar(const Cell& c) {
+    if (c.noFloor)
+        return ' ';
+    if (!c.wall)
+        return '.';
+    return c.breakable ? 'b' : '#';
+}
+
+std::string stateJson(const Options& o, long long stepsRun) {
+    std::string j;
+    auto key = [&j](const char* name) {
+        j += '"';
+        j += name;
+        j += "\": ";
+    };
+    j += "{";
+    key("name");
+    appendString(j, o.name);
+    j += ", ";
+    key("width");
+    j += std::to_string(level.width) + ", ";
+    key("height");
+    j += std::to_string(level.height) + ", ";
+    key("goalPercent");
+    j += std::to_string(level.goalPercent) + ", ";
+    key("goalReached");
+    j += level.goalReached ? "true, " : "false, ";
+    key("litShare");
+    appendNumber(j, level.litShare);
+    j += ", ";
+    key("litPercent");
+    j += std::to_string(level.litPercent()) + ", ";
+    key("steps");
+    j += std::to_string(stepsRun) + ", ";
+    key("tickCount");
+    j += std::to_string(level.tickCount) + ", ";
+    key("clock");
+    appendNumber(j, level.clock);
+    j += ", ";
+    key("player");
+    if (level.player == nullptr) {
+        j += "null";
+    } else {
+        const Player& p = *level.player;
+        j += "{";
+        key("x");
+        appendNumber(j, p.x);
+        j += ", ";
+        key("y");
+        appendNumber(j, p.y);
+        j += ", ";
+        key("bombs");
+        j += std::to_string(p.bombs) + ", ";
+        key("lights");
+        j += std::to_string(p.lights) + ", ";
+        key("bombCooldown");
+        j += std::to_string(p.bombCooldown) + ", ";
+        key("lightCooldown");
+        j += std::to_string(p.lightCooldown) + "}";
+    }
+    j += ", ";
+    int lightSources = 0, darknessSources = 0, breakers = 0, particles = 0;
+    for (const Entity* e : level.entities) {
+        if (e->light > 0.0001f)
+            lightSources += 1;
+        if (e->light < -0.0001f)
+            darknessSources += 1;
+        if (dynamic_cast<const Breaker*>(e) != nullptr)
+            breakers += 1;
+        if (dynamic_cast<const Particle*>(e) != nullptr)
+            particles += 1;
+    }
+    key("entities");
+    j += "{";
+    key("total");
+    j += std::to_string(level.entities.size()) + ", ";
+    key("lightSources");
+    j += std::to_string(lightSources) + ", ";
+    key("darknessSources");
+    j += std::to_string(darknessSources) + ", ";
+    key("breakers");
+    j += std::to_string(breakers) + ", ";
+    key("particles");
+    j += std::to_string(particles) + "}";
+    if (o.cells) {
+        j += ", ";
+        key("cells");
+        j += "{";
+        key("kinds");
+        j += "[";
+        for (int y = 0; y < level.height; ++y) {
+            std::string row;
+            for (int x = 0; x < level.width; ++x)
+                row += kindChar(level.cell(x, y));
+            if (y > 0)
+                j += ", ";
+            appendString(j, row);
+        }
+        j += "], ";
+        key("brightness");
+        j += "[";
+        for (int y = 0; y < level.height; ++y) {
+            j += y > 0 ? ", [" : "[";
+            for (int x = 0; x < level.width; ++x) {
+                if (x > 0)
+                    j += ", ";
+                appendNumber(j, level.cell(x, y).brightness);
+            }
+            j += "]";
+        }
+        j += "], ";
+        key("cornerLight");
+        j += "[";
+        if (level.width > 0 && level.height > 0) {
+            for (int cy = 0; cy <= level.height; ++cy) {
+                j += cy > 0 ? ", [" : "[";
+                for (int cx = 0; cx <= level.width; ++cx) {
+                    if (cx > 0)
+                        j += ", ";
+                    appendNumber(j, level.corner(cx, cy));
+                }
+                j += "]";
+            }
+        }
+        j += "]}";
+    }
+    j += "}\n";
+    return j;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = parseOptions(argc, argv, options)) {
+        return status;
+    }
+    // The input file is named relative to where we were started, not to the data root.
+    std::vector<Segment> segments;
+    long long inputSteps = 0;
+    if (!options.inputPath.empty() && !readInput(options.inputPath, segments, inputSteps)) {
+        return kStatusBadInput;
+    }
+    const long long steps =
+        options.steps >= 0 ? options.steps : (options.inputPath.empty() ? 0 : inputSteps);
+
+    static platform::ScriptedBackend keys(false);
+    platform::setBackend(&keys);
+    platform::setMessageSink(toStandardError);
+    resetRandom();
+    level.clock = 0.0;
+    level.tickCount = 0;
+
+    if (!options.root.empty() && chdir(options.root.c_str()) != 0) {
+        error("brimvale-sim: cannot use \"" + options.root + "\" as the data root");
+        return kStatusNoMap;
+    }
+    if (!level.load(options.name)) {
+        return kStatusNoMap;
+    }
+
+    // The main loop's steady state: the clock and counter move before every entity step,
+    // and a lighting step follows every second one.
+    std::size_t segment = 0;
+    long long usedInSegment = 0;
+    long long stepsRun = 0;
+    for (long long i = 1; i <= steps; ++i) {
+        while (segment < segments.size() && usedInSegment >= segments[segment].count) {
+            segment += 1;
+            usedInSegment = 0;
+        }
+        if (segment < segments.size()) {
+            keys.setHeld(segments[segment].keys);
+            usedInSegment += 1;
+        } else {
+            keys.releaseAll();
+        }
+        level.clock += 0.01;
+        level.tickCount += 1;
+        level.stepEntities();
+        stepsRun = i;
+        if (i % 2 == 0) {
+            level.stepLighting();
+            if (options.untilGoal && level.goalReached) {
+                break;
+            }
+        }
+    }
+
+    const std::string json = stateJson(options, stepsRun);
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fflush(stdout);
+    level.clear();
+    return 0;
+}
