@@ -66,7 +66,7 @@ for prog in "${programs[@]}"; do
     warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "man page of $prog: $warnings"
     name_line=$(zcat "$page" | groff -man -Tascii -P -cbou 2>/dev/null | awk '/^NAME/ {getline; print}')
-    [[ "$name_line" =~ ^\ +$prog\ -\  ]] || fail "man page of $prog names '$name_line'"
+    [[ "$name_line" =~ ^\ +$prog\ +-\ + ]] || fail "man page of $prog names '$name_line'"
 done
 
 # --- Tool wrappers: on the path, running from the caller's directory so file arguments
