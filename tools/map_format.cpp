@@ -141,7 +141,8 @@ bool parseSource(const std::string& text, MapSource& out, std::string& error) {
             return false;
         }
     }
-    while (!rows.empty() && trim(rows.back()).empty()) {
+    // Only truly empty lines end the map: a row of blanks is a row of void.
+    while (!rows.empty() && rows.back().empty()) {
         rows.pop_back();
     }
     if (!haveTitle) {
