@@ -1,0 +1,177 @@
+// brimvale-contact-sheet GAME_DIR CONTENT_DIR OUT.png: plays every level of the list with
+// its recorded solution up to its win, takes the frame the game draws then (HUD included),
+// adds the title screen, and lays them all out in one picture for reviewers. Needs a display.
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/keys.h"
+#include "platform/scripted.h"
+#include "presentation/text.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include "stb_image_write.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kColumns = 4;
+constexpr int kTileW = kWidth / 2, kTileH = kHeight / 2;
+
+using Frame = std::vector<unsigned char>;  // kWidth x kHeight, bottom row first
+
+// The held keys of every entity step, from a key script.
+std::vector<std::set<int>> readScript(const std::string& path) {
+    static const std::map<std::string, int> names = {
+        {"Left", key::Left},       {"Right", key::Right},     {"Up", key::Up},
+        {"Down", key::Down},       {"LeftCtrl", key::LeftCtrl}, {"LeftAlt", key::LeftAlt},
+        {"F3", key::F3},           {"F10", key::F10}};
+    std::vector<std::set<int>> steps;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        long count = 0;
+        if (!(words >> count)) continue;
+        std::set<int> held;
+        std::string word;
+        while (words >> word) {
+            const auto it = names.find(word);
+            if (it != names.end()) held.insert(it->second);
+        }
+        steps.insert(steps.end(), static_cast<std::size_t>(count), held);
+    }
+    return steps;
+}
+
+Frame grab(platform::ScriptedBackend& backend) {
+    glFinish();
+    int w = 0, h = 0;
+    Frame f = backend.readPixels(w, h);
+    f.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    return f;
+}
+
+// Runs passes of 0.01 s, holding the script's keys for each entity step, until the goal is
+// reached and the win has shown for a moment, or the script has run out.
+void play(platform::ScriptedBackend& backend, LoopState& loop,
+          const std::vector<std::set<int>>& script) {
+    const int start = level.tickCount;
+    int after = -1;
+    for (int pass = 0; pass < 20000; ++pass) {
+        const std::size_t step = static_cast<std::size_t>(level.tickCount - start);
+        backend.setHeld(step < script.size() ? script[step] : std::set<int>());
+        backend.advance(0.01);
+        runPass(loop);
+        if (level.goalReached && after < 0) after = 30;
+        if (after >= 0 && after-- == 0) break;
+        if (step > script.size() + 200) break;
+    }
+    backend.releaseAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: brimvale-contact-sheet GAME_DIR CONTENT_DIR OUT.png\n");
+        return 2;
+    }
+    // Both paths are used after moving into the game directory.
+    char cwd[4096];
+    const std::string here = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "";
+    auto absolute = [&](const std::string& p) { return !p.empty() && p[0] == '/' ? p : here + p; };
+    const std::string contentDir = absolute(argv[2]);
+    const std::string out = absolute(argv[3]);
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    static platform::ScriptedBackend backend(true);
+    platform::setBackend(&backend);
+    if (!backend.init() || !backend.openWindow(kWidth, kHeight, false)) {
+        std::fprintf(stderr, "no display: run under Xvfb\n");
+        return 1;
+    }
+    backend.setKeyCallback(keyCallback);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    textFont.open("gfx/Arialbd.ttf");
+    textFont.faceSize(16, 72);
+    levelList.read("lvls/levels.txt");
+
+    std::vector<Frame> frames;
+    LoopState loop;
+    // The title screen, once its lights have had a few seconds to fill the courtyard.
+    level.load("title");
+    primeLoop(loop);
+    mainMenu.activate();
+    play(backend, loop, std::vector<std::set<int>>(400));
+    frames.push_back(grab(backend));
+
+    game.cameraMode = 0;  // the overview shows the whole of most levels
+    for (std::size_t i = 0; i < levelList.size(); ++i) {
+        goToLevel(static_cast<int>(i));
+        play(backend, loop, readScript(contentDir + "/levels/" + levelList.names[i] + ".keys"));
+        std::printf("%s: %s, %d %% lit\n", levelList.names[i].c_str(),
+                    level.goalReached ? "won" : "NOT won",
+                    static_cast<int>(100 * level.litShare + 0.25f));
+        frames.push_back(grab(backend));
+    }
+
+    // Half-size tiles, top row of the sheet first.
+    const int rows = static_cast<int>((frames.size() + kColumns - 1) / kColumns);
+    const int sheetW = kColumns * kTileW, sheetH = rows * kTileH;
+    std::vector<unsigned char> sheet(static_cast<std::size_t>(sheetW) * sheetH * 3, 24);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const int ox = static_cast<int>(f % kColumns) * kTileW;
+        const int oy = static_cast<int>(f / kColumns) * kTileH;
+        for (int y = 0; y < kTileH; ++y) {
+            for (int x = 0; x < kTileW; ++x) {
+                for (int k = 0; k < 3; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const int sy = kHeight - 1 - (2 * y + dy);  // frames are bottom first
+                            sum += frames[f][(static_cast<std::size_t>(sy) * kWidth + 2 * x + dx) *
+                                                 3 + k];
+                        }
+                    }
+                    sheet[(static_cast<std::size_t>(oy + y) * sheetW + ox + x) * 3 + k] =
+                        static_cast<unsigned char>(sum / 4);
+                }
+            }
+        }
+    }
+    if (!stbi_write_png(out.c_str(), sheetW, sheetH, 3, sheet.data(), sheetW * 3)) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", out.c_str());
+    level.clear();
+    return 0;
+}
