@@ -35,7 +35,15 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "metainfo does not launch $app_id.desktop"
 grep -q '<control>keyboard</control>' "$metainfo" || fail "metainfo names no keyboard control"
 grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "metainfo has no content rating"
-grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no default screenshot"
+# Every screenshot it names is a picture kept in the source tree, ready to publish.
+shots=$(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo")
+[ -n "$shots" ] || fail "metainfo names no screenshot image"
+for shot in $shots; do
+    got=$(identify -format '%m %w' "$TESTS_DIR/../packaging/screenshots/$shot" 2>/dev/null || true)
+    [[ "$got" =~ ^PNG\ [0-9]+$ ]] && [ "${got#PNG }" -ge 620 ] ||
+        fail "screenshot $shot is not a PNG of at least 620 pixels across in packaging/screenshots"
+done
 for exec_line in $(grep '^Exec=' "$desktop" | cut -d= -f2 | cut -d' ' -f1 | sort -u); do
     [ -x "$P/bin/$exec_line" ] || fail "desktop entry runs $exec_line, which is not installed"
 done
