@@ -1,0 +1,480 @@
+#include "checks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/game.h"
+#include "entities/entity.h"
+#include "entities/particle.h"
+#include "entities/player.h"
+#include "level/level.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/scripted.h"
+
+namespace fuzzcheck {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+int nextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) {
+        p <<= 1;
+    }
+    return p;
+}
+
+int le16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
+
+// A scratch directory for files the checks write, removed when the process ends.
+const std::filesystem::path& scratchDir() {
+    static const std::filesystem::path dir = [] {
+        char pattern[] = "/tmp/brimvale-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        std::filesystem::create_directories(std::filesystem::path(made) / "lvls");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchDir(), ignored);
+        });
+        return std::filesystem::path(made);
+    }();
+    return dir;
+}
+
+void writeFile(const std::filesystem::path& path, const unsigned char* data, std::size_t size) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// The plain true-colour layouts (24 or 32 bits, stored or run-length encoded, no palette)
+// decoded straight from the TGA layout rules, as the game must see them: rows bottom
+// first, each left to right, red-green-blue.
+struct Reference {
+    bool applies = false;
+    bool complete = false;  // every pixel is present in the data
+    int width = 0, height = 0;
+    Bytes pixels;
+};
+
+Reference referenceDecode(const unsigned char* data, std::size_t size) {
+    Reference ref;
+    if (size < 18) {
+        return ref;
+    }
+    const int type = data[2];
+    const int depth = data[16];
+    ref.width = le16(data + 12);
+    ref.height = le16(data + 14);
+    if (data[1] != 0 || (type != 2 && type != 10) || (depth != 24 && depth != 32) ||
+        ref.width == 0 || ref.height == 0 || ref.width > platform::kMaxImageSide ||
+        ref.height > platform::kMaxImageSide) {
+        return ref;
+    }
+    ref.applies = true;
+    const int descriptor = data[17];
+    const bool topFirst = (descriptor & 0x20) != 0;
+    const bool rightToLeft = (descriptor & 0x10) != 0;
+    const std::size_t bpp = static_cast<std::size_t>(depth / 8);
+    const std::size_t count = static_cast<std::size_t>(ref.width) * ref.height;
+    ref.pixels.assign(count * 3, 0);
+    std::size_t pos = 18 + data[0];
+    std::size_t done = 0;
+    auto put = [&](const unsigned char* bgr) {
+        const int storedRow = static_cast<int>(done / ref.width);
+        const int storedCol = static_cast<int>(done % ref.width);
+        const int row = topFirst ? ref.height - 1 - storedRow : storedRow;
+        const int col = rightToLeft ? ref.width - 1 - storedCol : storedCol;
+        unsigned char* out = &ref.pixels[(static_cast<std::size_t>(row) * ref.width + col) * 3];
+        out[0] = bgr[2];
+        out[1] = bgr[1];
+        out[2] = bgr[0];
+        done += 1;
+    };
+    while (done < count) {
+        if (type == 2) {
+            if (pos + bpp > size) {
+                return ref;
+            }
+            put(data + pos);
+            pos += bpp;
+            continue;
+        }
+        if (pos >= size) {
+            return ref;
+        }
+        const int header = data[pos++];
+        const std::size_t run = static_cast<std::size_t>(header & 0x7F) + 1;
+        const bool repeat = (header & 0x80) != 0;
+        // A packet is whole or the file is broken, even where it runs past the last pixel.
+        if (pos + (repeat ? 1 : run) * bpp > size) {
+            return ref;
+        }
+        for (std::size_t i = 0; i < run && done < count; ++i) {
+            if (!repeat || i == 0) {
+                if (pos + bpp > size) {
+                    return ref;
+                }
+                pos += bpp;
+            }
+            put(data + pos - bpp);
+        }
+    }
+    ref.complete = true;
+    return ref;
+}
+
+std::string imageShape(const platform::Image& img) {
+    if (!isPowerOfTwo(img.width) || !isPowerOfTwo(img.height) ||
+        img.width > platform::kMaxImageSide || img.height > platform::kMaxImageSide) {
+        return "decoded sides " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+               " are not powers of two within the limit";
+    }
+    if (img.pixels.size() != static_cast<std::size_t>(img.width) * img.height * 3) {
+        return "pixel data of " + std::to_string(img.pixels.size()) + " bytes for " +
+               std::to_string(img.width) + " x " + std::to_string(img.height);
+    }
+    return "";
+}
+
+bool emptyImage(const platform::Image& img) {
+    return img.width == 0 && img.height == 0 && img.pixels.empty();
+}
+
+const unsigned char* pixelAt(const platform::Image& img, int x, int y) {
+    return &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 3];
+}
+
+}  // namespace
+
+std::string tgaDecoding(const unsigned char* data, std::size_t size) {
+    platform::Image img;
+    const bool ok = platform::decodeTga(data, size, img);
+    if (!ok) {
+        if (!emptyImage(img)) {
+            return "a failed decode left a picture behind";
+        }
+    } else if (std::string shape = imageShape(img); !shape.empty()) {
+        return shape;
+    }
+
+    platform::Image again;
+    if (platform::decodeTga(data, size, again) != ok || again.pixels != img.pixels ||
+        again.width != img.width || again.height != img.height) {
+        return "two decodes of the same bytes differ";
+    }
+
+    const Reference ref = referenceDecode(data, size);
+    if (!ref.applies) {
+        return "";
+    }
+    if (ok != ref.complete) {
+        return ok ? "a picture with missing pixel data was accepted"
+                  : "a complete true-colour picture was rejected";
+    }
+    if (!ok) {
+        return "";
+    }
+    if (isPowerOfTwo(ref.width) && isPowerOfTwo(ref.height)) {
+        if (img.width != ref.width || img.height != ref.height || img.pixels != ref.pixels) {
+            return "power-of-two picture not delivered exactly as stored";
+        }
+        return "";
+    }
+    // Scaled up: the corner pixels keep their colours.
+    const int cornersFrom[4][2] = {
+        {0, 0}, {ref.width - 1, 0}, {0, ref.height - 1}, {ref.width - 1, ref.height - 1}};
+    const int cornersTo[4][2] = {
+        {0, 0}, {img.width - 1, 0}, {0, img.height - 1}, {img.width - 1, img.height - 1}};
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* want =
+            &ref.pixels[(static_cast<std::size_t>(cornersFrom[i][1]) * ref.width +
+                         cornersFrom[i][0]) *
+                        3];
+        if (!std::equal(want, want + 3, pixelAt(img, cornersTo[i][0], cornersTo[i][1]))) {
+            return "a corner of a scaled picture changed colour";
+        }
+    }
+    return "";
+}
+
+std::string textureDecoding(const unsigned char* data, std::size_t size) {
+    const std::filesystem::path path = scratchDir() / "texture.tga";
+    writeFile(path, data, size);
+    platform::Image fromFile, fromMemory;
+    const bool ok = platform::readImage(path.string(), fromFile);
+    if (ok != platform::decodeTga(data, size, fromMemory) || fromFile.pixels != fromMemory.pixels ||
+        fromFile.width != fromMemory.width || fromFile.height != fromMemory.height) {
+        return "the file read and the in-memory decode disagree";
+    }
+    if (ok) {
+        if (std::string shape = imageShape(fromFile); !shape.empty()) {
+            return shape;
+        }
+        // What the upload hands to the graphics library: every byte of every row.
+        unsigned sum = 0;
+        const std::size_t bytes = static_cast<std::size_t>(fromFile.width) * fromFile.height * 3;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            sum += fromFile.pixels.data()[i];
+        }
+        volatile unsigned sink = sum;
+        (void)sink;
+        const Bytes before = fromFile.pixels;
+        platform::scaleToPowerOfTwo(fromFile);
+        if (fromFile.pixels != before) {
+            return "scaling a power-of-two picture changed it";
+        }
+    } else if (!emptyImage(fromFile)) {
+        return "a failed read left a picture behind";
+    }
+
+    // Any picture, power-of-two or not, scaled the way textures are.
+    if (size < 2) {
+        return "";
+    }
+    platform::Image pic;
+    pic.width = 1 + data[0] % 48;
+    pic.height = 1 + data[1] % 48;
+    pic.pixels.resize(static_cast<std::size_t>(pic.width) * pic.height * 3);
+    for (std::size_t i = 0; i < pic.pixels.size(); ++i) {
+        pic.pixels[i] = size > 2 ? data[2 + i % (size - 2)] : 0;
+    }
+    const platform::Image original = pic;
+    platform::scaleToPowerOfTwo(pic);
+    if (pic.width != nextPowerOfTwo(original.width) ||
+        pic.height != nextPowerOfTwo(original.height)) {
+        return "scaled to " + std::to_string(pic.width) + " x " + std::to_string(pic.height) +
+               " from " + std::to_string(original.width) + " x " + std::to_string(original.height);
+    }
+    if (std::string shape = imageShape(pic); !shape.empty()) {
+        return shape;
+    }
+    for (int k = 0; k < 3; ++k) {
+        int lo = 255, hi = 0;
+        for (std::size_t i = k; i < original.pixels.size(); i += 3) {
+            lo = std::min<int>(lo, original.pixels[i]);
+            hi = std::max<int>(hi, original.pixels[i]);
+        }
+        for (std::size_t i = k; i < pic.pixels.size(); i += 3) {
+            if (pic.pixels[i] < lo || pic.pixels[i] > hi) {
+                return "scaling made a colour outside the picture's range";
+            }
+        }
+    }
+    const int w = original.width - 1, h = original.height - 1;
+    const int W = pic.width - 1, H = pic.height - 1;
+    const int corners[4][4] = {{0, 0, 0, 0}, {w, 0, W, 0}, {0, h, 0, H}, {w, h, W, H}};
+    for (const auto& c : corners) {
+        if (!std::equal(pixelAt(original, c[0], c[1]), pixelAt(original, c[0], c[1]) + 3,
+                        pixelAt(pic, c[2], c[3]))) {
+            return "a corner of a scaled picture changed colour";
+        }
+    }
+    return "";
+}
+
+std::string levelListParsing(const unsigned char* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    LevelList list;
+    list.parse(text);
+
+    // The rules are those of reading a text stream line by line.
+    LevelList want;
+    std::istringstream in(text);
+    std::string line;
+    // A read at the end finds nothing and leaves the line as it was.
+    auto next = [&] {
+        if (std::getline(in, line) && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    };
+    while (in.good()) {
+        next();
+        if (line.empty()) {
+            continue;
+        }
+        want.names.push_back(line);
+        next();
+        want.titles.push_back(line);
+    }
+    if (list.names.size() != list.titles.size()) {
+        return "names and titles differ in number";
+    }
+    if (list.names != want.names) {
+        return "level names differ from a line-by-line read";
+    }
+    if (list.titles != want.titles) {
+        return "level titles differ from a line-by-line read";
+    }
+    return "";
+}
+
+namespace {
+
+std::string& mapMessages() {
+    static std::string text;
+    return text;
+}
+
+void collectMessage(const std::string& text) {
+    mapMessages() += text;
+}
+
+// The list order the lighting scan relies on: no light-bearing entity behind a particle.
+bool lightsBeforeParticles() {
+    bool particleSeen = false;
+    for (const Entity* e : level.entities) {
+        if (e->carriesLight() && particleSeen) {
+            return false;
+        }
+        if (!e->carriesLight() && dynamic_cast<const Particle*>(e) != nullptr) {
+            particleSeen = true;
+        }
+    }
+    return true;
+}
+
+std::string levelState() {
+    if (level.player != nullptr && std::find(level.entities.begin(), level.entities.end(),
+                                             level.player) == level.entities.end()) {
+        return "the player is not in the entity list";
+    }
+    if (!(level.litShare >= 0.0f && level.litShare <= 1.0f)) {
+        return "lit share " + std::to_string(level.litShare) + " outside 0..1";
+    }
+    if (!lightsBeforeParticles()) {
+        return "a light-bearing entity stands behind a particle";
+    }
+    for (const Entity* e : level.entities) {
+        if (!std::isfinite(e->x) || !std::isfinite(e->y) || !std::isfinite(e->light)) {
+            return "an entity has a position or light that is not finite";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string mapLoading(const unsigned char* data, std::size_t size) {
+    static platform::ScriptedBackend keys;  // no graphics: texture calls are only counted
+    platform::setBackend(&keys);
+    platform::setMessageSink(collectMessage);
+    mapMessages().clear();
+    resetRandom();
+    level.clock = 0.0;
+    level.tickCount = 0;
+    keys.releaseAll();
+
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(scratchDir());
+    writeFile("lvls/fuzz.tga", data, size);
+
+    platform::Image picture;
+    const bool decodes = platform::decodeTga(data, size, picture);
+    const bool loaded = level.load("fuzz");
+
+    auto finish = [&](std::string result) {
+        level.clear();
+        std::filesystem::current_path(oldDir);
+        platform::setMessageSink(nullptr);
+        platform::setBackend(nullptr);
+        return result;
+    };
+
+    if (loaded != decodes) {
+        return finish(loaded ? "a map that does not decode was loaded"
+                             : "a map that decodes was not loaded");
+    }
+    if (!loaded) {
+        if (mapMessages() != "Could not load map \"lvls/fuzz.tga\"") {
+            return finish("failed load printed '" + mapMessages() + "'");
+        }
+        if (level.width != 0 || level.height != 0 || !level.cells.empty() ||
+            !level.entities.empty() || level.player != nullptr) {
+            return finish("a failed load left a level behind");
+        }
+        return finish("");
+    }
+    if (!mapMessages().empty()) {
+        return finish("a good load printed '" + mapMessages() + "'");
+    }
+    const int w = picture.width, h = picture.height;
+    if (level.width != w || level.height != h ||
+        level.cells.size() != static_cast<std::size_t>(w) * h ||
+        level.cornerLight.size() != static_cast<std::size_t>(w + 1) * (h + 1)) {
+        return finish("grid sizes do not match the picture");
+    }
+    std::size_t objects = 0;
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 3) {
+        if (picture.pixels[i] >= 1 && picture.pixels[i] <= 100 && picture.pixels[i + 1] >= 64) {
+            objects += 1;
+        }
+    }
+    if (level.entities.size() != objects) {
+        return finish("entity count does not match the map's objects");
+    }
+    for (const Entity* e : level.entities) {
+        const int cx = static_cast<int>(e->x), cy = static_cast<int>(e->y);
+        if (!level.isWalkable(cx, cy) || e->x != cx + 0.5f || e->y != cy + 0.5f) {
+            return finish("an entity does not stand at the centre of a floor cell");
+        }
+    }
+    if (level.goalPercent != picture.pixels[static_cast<std::size_t>(h - 1) * w * 3 + 2]) {
+        return finish("the goal is not the blue of the top-left pixel");
+    }
+    if (std::string state = levelState(); !state.empty()) {
+        return finish("after loading: " + state);
+    }
+
+    // Small maps also run a while, with keys held as the bytes after the picture say.
+    if (static_cast<std::size_t>(w) * h > 256 || level.entities.size() > 32) {
+        return finish("");
+    }
+    const unsigned char held = data[size - 1];
+    const int chord[] = {key::Left, key::Right, key::Up, key::Down, key::LeftCtrl, key::LeftAlt};
+    for (int i = 0; i < 6; ++i) {
+        if ((held >> i) & 1) {
+            keys.hold(chord[i]);
+        }
+    }
+    if ((held >> 6) & 1) {
+        keys.hold(key::F3);
+        keys.hold(key::F10);
+    }
+    for (int step = 1; step <= 120; ++step) {
+        level.tickCount += 1;
+        level.clock += 0.01;
+        level.stepEntities();
+        if (step % 2 == 0) {
+            level.stepLighting();
+        }
+        if (std::string state = levelState(); !state.empty()) {
+            return finish("after step " + std::to_string(step) + ": " + state);
+        }
+        if (level.entities.size() > 2000) {
+            return finish("entity count grows without bound");
+        }
+    }
+    return finish("");
+}
+
+}  // namespace fuzzcheck
