@@ -38,22 +38,11 @@ wait_for() {
 }
 
 # Starts the game in DIR (default the game directory) with the given switches.
-# A watcher records the exit status in a file: game_status usually runs in a command
-# substitution, a subshell that cannot wait for the game itself.
 start_game() {
     local dir=$GAME_DIR
     if [ "${1:-}" = "--in" ]; then dir=$2; shift 2; fi
-    rm -f "$WORK/game.pid" "$WORK/game.status"
-    (
-        cd "$dir" || exit 1
-        "$GAME_DIR/brimvale" "$@" >"$WORK/stdout" 2>"$WORK/stderr" &
-        echo $! >"$WORK/game.pid"
-        status=0
-        wait $! || status=$?
-        { echo $status >"$WORK/game.status.tmp" && mv "$WORK/game.status.tmp" "$WORK/game.status"; } 2>/dev/null
-    ) &
-    wait_for "the game to start" 30 test -s "$WORK/game.pid"
-    GAME_PID=$(cat "$WORK/game.pid")
+    (cd "$dir" && exec "$GAME_DIR/brimvale" "$@") >"$WORK/stdout" 2>"$WORK/stderr" &
+    GAME_PID=$!
 }
 
 # Prints the id of the game's visible window once it is mapped.
@@ -84,12 +73,14 @@ send_keys() {
 game_status() {
     local seconds=${1:-30} deadline
     deadline=$((SECONDS + seconds))
-    until [ -s "$WORK/game.status" ]; do
+    while kill -0 "$GAME_PID" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || fail "game did not exit within ${seconds}s"
         sleep 0.05
     done
+    local status=0
+    wait "$GAME_PID" || status=$?
     GAME_PID=""
-    cat "$WORK/game.status"
+    echo "$status"
 }
 
 # Saves the screen (or a window) as a PNG.
