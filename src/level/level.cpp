@@ -144,10 +144,6 @@ int Level::litPercent() const {
     return static_cast<int>(100.0f * litShare + 0.25f);
 }
 
-void Level::stepLighting() {
-    stepLightingReference();
-}
-
 void Level::stepLightingReference() {
     for (Cell& c : cells) {
         c.incomingLight = 0.0f;

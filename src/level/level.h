@@ -1,11 +1,13 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Entity;
 class Player;
+struct LightingCache;
 
 struct Cell {
     bool wall = false;
@@ -31,6 +33,8 @@ struct Level {
     std::vector<float> cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
     std::list<Entity*> entities;     // owned; light-bearing entities first, lightless particles last
     Player* player = nullptr;        // not owning; also in entities
+    // What the lighting step keeps from one step to the next (lighting_fast.cpp).
+    std::shared_ptr<LightingCache> lightingCache;
 
     Level() = default;
     Level(const Level&) = delete;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the benchmark programs share: the run with repetitions and a closing summary of
+// medians and the ratios we hold ourselves to.
+namespace bench {
+
+// numerator / denominator of two benchmarks' median real times. A target of 0 is none.
+struct Ratio {
+    std::string label;
+    std::string numerator;
+    std::string denominator;
+    double atLeast = 0.0;
+    double atMost = 0.0;
+};
+
+// Runs the registered benchmarks (five repetitions unless the command line says otherwise),
+// then prints every median and the ratios. Returns 0, or 1 for a bad command line.
+int runAndSummarise(int argc, char** argv, const std::vector<Ratio>& ratios);
+
+// The map pictures in "lvls/" of the working directory, by name without ".tga", sorted.
+std::vector<std::string> shippedLevels();
+
+}  // namespace bench

@@ -1,0 +1,144 @@
+// Drawn frames through the real window back end: a bare frame (clear and swap) beside the
+// game's frame (level, HUD or title menu) on every shipped level. Needs a display; the
+// window size is --size=WIDTHxHEIGHT (default 800x600), one size per run because textures
+// and the font belong to the window's context.
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "bench_support.h"
+#include "entities/entity.h"
+#include "level/level.h"
+#include "level/stress_map.h"
+#include "menus/menu.h"
+#include "platform/platform.h"
+#include "presentation/text.h"
+
+namespace {
+
+void bareFrame(benchmark::State& state) {
+    platform::Backend& b = platform::backend();
+    for (auto _ : state) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        b.swapBuffers();
+    }
+}
+
+// Three seconds of play with nobody at the keys: the level lit, the sources puffing.
+void settle() {
+    resetRandom();
+    for (int i = 0; i < 300; ++i) {
+        level.tickCount += 1;
+        level.clock += 0.01;
+        level.stepEntities();
+        if (i % 2 == 1) {
+            level.stepLighting();
+        }
+    }
+}
+
+void drawFrames(benchmark::State& state) {
+    LoopState loop;
+    primeLoop(loop);
+    for (auto _ : state) {
+        drawFrame(loop);
+    }
+    state.counters["entities"] = static_cast<double>(level.entities.size());
+}
+
+// A shipped level after settling. The title map is shown under the main menu, every other
+// level under the HUD.
+void levelFrame(benchmark::State& state, std::string name) {
+    if (!level.load(name)) {
+        state.SkipWithError(("cannot load " + name).c_str());
+        return;
+    }
+    settle();
+    if (name == "title") {
+        mainMenu.activate();
+    } else {
+        game.activeMenu = nullptr;
+    }
+    drawFrames(state);
+}
+
+// The large map the lighting step is measured on, with a player, under the HUD.
+void stressFrame(benchmark::State& state, int size, int lights) {
+    StressMapSpec spec;
+    spec.size = size;
+    spec.lights = lights;
+    spec.player = true;
+    buildStressMap(level, spec);
+    settle();
+    game.activeMenu = nullptr;
+    drawFrames(state);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 800, height = 600;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--size=", 7) == 0) {
+            if (std::sscanf(argv[i] + 7, "%dx%d", &width, &height) != 2 || width <= 0 ||
+                height <= 0) {
+                std::fprintf(stderr, "--size wants WIDTHxHEIGHT\n");
+                return 1;
+            }
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    const char* gameDir = std::getenv("BRIMVALE_GAME_DIR");
+    if (chdir(gameDir != nullptr ? gameDir : BRIMVALE_GAME_DIR) != 0) {
+        std::fprintf(stderr, "cannot enter the game directory\n");
+        return 1;
+    }
+
+    // Start-up as the game does it, in a window of the asked size and without sound.
+    platform::setBackend(platform::glfwBackend());
+    platform::Backend& b = platform::backend();
+    game.soundEnabled = false;
+    if (!b.init() || !b.openWindow(width, height, false)) {
+        std::fprintf(stderr, "no window: is DISPLAY set?\n");
+        return 1;
+    }
+    int fbWidth = width, fbHeight = height;
+    b.framebufferSize(fbWidth, fbHeight);
+    glViewport(0, 0, fbWidth, fbHeight);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    textFont.faceSize(16, 72);
+    levelList.read("lvls/levels.txt");
+    std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string bare = "frame/" + size + "/bare";
+    benchmark::RegisterBenchmark(bare.c_str(), bareFrame)->UseRealTime();
+    std::vector<bench::Ratio> ratios;
+    for (const std::string& name : bench::shippedLevels()) {
+        const std::string full = "frame/" + size + "/level/" + name;
+        benchmark::RegisterBenchmark(full.c_str(), levelFrame, name)->UseRealTime();
+        ratios.push_back({size + " " + name + " / bare", full, bare, 0.0, 0.0});
+    }
+    const std::string stress = "frame/" + size + "/stress128/lights100";
+    benchmark::RegisterBenchmark(stress.c_str(), stressFrame, 128, 100)->UseRealTime();
+    ratios.push_back({size + " stress128 / bare", stress, bare, 0.0, 0.0});
+
+    const int status = bench::runAndSummarise(static_cast<int>(args.size()), args.data(), ratios);
+    level.clear();
+    b.terminate();
+    return status;
+}

@@ -1,0 +1,280 @@
+// The game's lighting step keeps per-source factors between steps; the plain step computes
+// everything afresh. Both must give the same bits after every step, whatever happens in
+// between: walking, bombs opening walls, lights being placed, darkness being drained, and
+// changes made to the level behind the cache's back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "entities/breaker.h"
+#include "level/stress_map.h"
+#include "platform/keys.h"
+#include "world_support.h"
+
+using world_test::WorldTest;
+
+namespace {
+
+// Everything a lighting step writes.
+struct LightField {
+    std::vector<float> brightness;
+    std::vector<float> incoming;
+    std::vector<float> corners;
+    float litShare = 0.0f;
+    bool goalReached = false;
+    int bombs = 0;
+};
+
+LightField capture() {
+    LightField f;
+    for (const Cell& c : level.cells) {
+        f.brightness.push_back(c.brightness);
+        f.incoming.push_back(c.incomingLight);
+    }
+    f.corners = level.cornerLight;
+    f.litShare = level.litShare;
+    f.goalReached = level.goalReached;
+    f.bombs = level.player != nullptr ? level.player->bombs : 0;
+    return f;
+}
+
+void restore(const LightField& f) {
+    for (std::size_t i = 0; i < level.cells.size(); ++i) {
+        level.cells[i].brightness = f.brightness[i];
+        level.cells[i].incomingLight = f.incoming[i];
+    }
+    level.cornerLight = f.corners;
+    level.litShare = f.litShare;
+    level.goalReached = f.goalReached;
+    if (level.player != nullptr) {
+        level.player->bombs = f.bombs;
+    }
+}
+
+// The first float that differs in its bits, if any.
+::testing::AssertionResult sameBits(const char* what, const std::vector<float>& expected,
+                                    const std::vector<float>& actual) {
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure()
+               << what << ": " << actual.size() << " values, not " << expected.size();
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0) {
+            return ::testing::AssertionFailure() << what << "[" << i << "] is " << actual[i]
+                                                 << ", the plain step gives " << expected[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// One lighting step both ways from the same state; the level is left as the game's step
+// leaves it.
+::testing::AssertionResult bothStepsAgree() {
+    const LightField before = capture();
+    level.stepLightingReference();
+    const LightField expected = capture();
+    restore(before);
+    level.stepLighting();
+    const LightField actual = capture();
+    for (auto result : {sameBits("brightness", expected.brightness, actual.brightness),
+                        sameBits("incomingLight", expected.incoming, actual.incoming),
+                        sameBits("cornerLight", expected.corners, actual.corners),
+                        sameBits("litShare", {expected.litShare}, {actual.litShare})}) {
+        if (!result) {
+            return result;
+        }
+    }
+    if (expected.goalReached != actual.goalReached) {
+        return ::testing::AssertionFailure() << "goalReached differs";
+    }
+    if (expected.bombs != actual.bombs) {
+        return ::testing::AssertionFailure() << "the player's bombs differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+int breakableWalls() {
+    int n = 0;
+    for (const Cell& c : level.cells) {
+        n += c.breakable ? 1 : 0;
+    }
+    return n;
+}
+
+int sourcesBelow(float light) {
+    int n = 0;
+    for (const Entity* e : level.entities) {
+        n += e->light < light ? 1 : 0;
+    }
+    return n;
+}
+
+// Held keys by entity step: stand and drain the darkness beside the start, then walk a loop
+// with the bomb and light keys held, so their cooldowns space out the kicks and placements.
+std::set<int> keysAt(int step) {
+    if (step < 220) {
+        return step == 20 ? std::set<int>{key::LeftAlt} : std::set<int>{};
+    }
+    if (step < 400) {
+        return {key::Up, key::LeftCtrl};
+    }
+    if (step < 600) {
+        return {key::Left, key::LeftCtrl, key::LeftAlt};
+    }
+    if (step < 800) {
+        return {key::Down, key::LeftCtrl};
+    }
+    return {key::Right, key::Up, key::LeftAlt, key::LeftCtrl};
+}
+
+struct Session {
+    int size;
+    int lights;
+    int goal;  // reached some way into the session
+};
+
+void PrintTo(const Session& s, std::ostream* os) {
+    *os << s.size << " x " << s.size << " with " << s.lights << " lights";
+}
+
+}  // namespace
+
+class LightingIdentity : public WorldTest {};
+class LightingIdentitySession : public WorldTest, public ::testing::WithParamInterface<Session> {};
+
+TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
+    const Session& session = GetParam();
+    StressMapSpec spec;
+    spec.size = session.size;
+    spec.lights = session.lights;
+    spec.player = true;
+    spec.darkness = 4;
+    buildStressMap(level, spec);
+    level.goalPercent = session.goal;
+    const int wallsAtStart = breakableWalls();
+    const int lightsAtStart = level.player->lights;
+    const int darknessAtStart = sourcesBelow(-0.0001f);
+    float walked = 0.0f;
+    int goalStep = -1;
+
+    for (int step = 0; step < 1000; ++step) {
+        keys.setHeld(keysAt(step));
+        const float x = level.player->x, y = level.player->y;
+        entityStep();
+        walked += std::abs(level.player->x - x) + std::abs(level.player->y - y);
+        if (step % 2 == 1) {
+            ASSERT_TRUE(bothStepsAgree()) << "lighting step " << step / 2;
+            if (goalStep < 0 && level.goalReached) {
+                goalStep = step / 2;
+            }
+        }
+    }
+    // The session did what it is meant to exercise.
+    EXPECT_LT(breakableWalls(), wallsAtStart);
+    EXPECT_LE(level.player->lights, lightsAtStart - 3);
+    EXPECT_LT(sourcesBelow(-0.0001f), darknessAtStart);
+    EXPECT_GT(walked, 20.0f);
+    EXPECT_GT(goalStep, 0) << "the goal should be reached during the session, not at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(StressMaps, LightingIdentitySession,
+                         ::testing::Values(Session{64, 100, 90}, Session{128, 10, 11}),
+                         [](const ::testing::TestParamInfo<Session>& param) {
+                             return "Size" + std::to_string(param.param.size) + "Lights" +
+                                    std::to_string(param.param.lights);
+                         });
+
+// Changes the cache cannot see coming, each made between two steps of a still scene.
+TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    Entity* light = nullptr;
+    Entity* dark = nullptr;
+    auto add = [](float x, float y, float strength) {
+        Entity* e = new Entity();
+        e->x = x;
+        e->y = y;
+        e->light = strength;
+        level.entities.push_front(e);
+        return e;
+    };
+    const std::vector<Change> changes = {
+        {"a stone wall set in a light's sight line", [] { level.cell(24, 20).wall = true; }},
+        {"the wall taken away again", [] { level.cell(24, 20).wall = false; }},
+        {"a cell at the edge of a light's reach turned void",
+         [&] {
+             level.cell(static_cast<int>(light->x) + 14, static_cast<int>(light->y)).noFloor = true;
+         }},
+        {"a light nudged by the least amount",
+         [&] { light->x = std::nextafter(light->x, 100.0f); }},
+        {"a light replaced by a new one where it stood",
+         [&] {
+             const float x = light->x, y = light->y;
+             level.entities.remove(light);
+             delete light;
+             light = add(x, y, 1.0f);
+         }},
+        {"a light moved into a wall",
+         [&] {
+             light->x = 9.5f;
+             light->y = 4.5f;
+         }},
+        {"a darkness source half drained", [&] { dark->light = -0.5f; }},
+        {"the darkness source lightless, ending the walk", [&] { dark->light = 0.0f; }},
+        {"the darkness source back", [&] { dark->light = -1.0f; }},
+        {"a bomb bursting beside a light",
+         [&] {
+             add(7.5f, 20.5f, 1.0f);
+             level.entities.push_front(new Breaker(8.95f, 20.5f, 0.1f, 0.0f));
+             level.tickCount += 1;
+             level.stepEntities();
+         }},
+        {"another map of the same size",
+         [] {
+             StressMapSpec other;
+             other.size = 48;
+             other.lights = 20;
+             other.seed = 99;
+             buildStressMap(level, other);
+         }},
+        {"a smaller map",
+         [] {
+             StressMapSpec other;
+             other.size = 32;
+             other.lights = 5;
+             buildStressMap(level, other);
+         }},
+    };
+
+    StressMapSpec spec;
+    spec.size = 48;
+    spec.lights = 20;
+    buildStressMap(level, spec);
+    light = add(20.5f, 20.5f, 1.0f);
+    // Added first, so it stands behind the light: ending the walk there hides the map's
+    // lights but not this one.
+    dark = add(30.5f, 30.5f, -1.0f);
+    level.entities.remove(dark);
+    level.entities.insert(std::next(level.entities.begin()), dark);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bothStepsAgree());
+    }
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(bothStepsAgree()) << "step " << i << " after the change";
+        }
+    }
+}
