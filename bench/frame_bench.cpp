@@ -69,6 +69,11 @@ void levelFrame(benchmark::State& state, std::string name) {
     } else {
         game.activeMenu = nullptr;
     }
+    for (std::size_t i = 0; i < levelList.size(); ++i) {
+        if (levelList.names[i] == name) {
+            game.levelIndex = static_cast<int>(i);  // the HUD names the level
+        }
+    }
     drawFrames(state);
 }
 
@@ -120,6 +125,9 @@ int main(int argc, char** argv) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    // The font was opened before we entered the game directory, when the game would already
+    // have been standing in it.
+    textFont.open("gfx/Arialbd.ttf");
     textFont.faceSize(16, 72);
     levelList.read("lvls/levels.txt");
     std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
