@@ -13,7 +13,6 @@
 
 #include "app/game.h"
 #include "entities/entity.h"
-#include "entities/particle.h"
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/keys.h"
@@ -339,39 +338,6 @@ void collectMessage(const std::string& text) {
     mapMessages() += text;
 }
 
-// The list order the lighting scan relies on: no light-bearing entity behind a particle.
-bool lightsBeforeParticles() {
-    bool particleSeen = false;
-    for (const Entity* e : level.entities) {
-        if (e->carriesLight() && particleSeen) {
-            return false;
-        }
-        if (!e->carriesLight() && dynamic_cast<const Particle*>(e) != nullptr) {
-            particleSeen = true;
-        }
-    }
-    return true;
-}
-
-std::string levelState() {
-    if (level.player != nullptr && std::find(level.entities.begin(), level.entities.end(),
-                                             level.player) == level.entities.end()) {
-        return "the player is not in the entity list";
-    }
-    if (!(level.litShare >= 0.0f && level.litShare <= 1.0f)) {
-        return "lit share " + std::to_string(level.litShare) + " outside 0..1";
-    }
-    if (!lightsBeforeParticles()) {
-        return "a light-bearing entity stands behind a particle";
-    }
-    for (const Entity* e : level.entities) {
-        if (!std::isfinite(e->x) || !std::isfinite(e->y) || !std::isfinite(e->light)) {
-            return "an entity has a position or light that is not finite";
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 std::string mapLoading(const unsigned char* data, std::size_t size) {
@@ -441,7 +407,7 @@ std::string mapLoading(const unsigned char* data, std::size_t size) {
     if (level.goalPercent != picture.pixels[static_cast<std::size_t>(h - 1) * w * 3 + 2]) {
         return finish("the goal is not the blue of the top-left pixel");
     }
-    if (std::string state = levelState(); !state.empty()) {
+    if (std::string state = level.brokenInvariant(); !state.empty()) {
         return finish("after loading: " + state);
     }
 
@@ -467,7 +433,7 @@ std::string mapLoading(const unsigned char* data, std::size_t size) {
         if (step % 2 == 0) {
             level.stepLighting();
         }
-        if (std::string state = levelState(); !state.empty()) {
+        if (std::string state = level.brokenInvariant(); !state.empty()) {
             return finish("after step " + std::to_string(step) + ": " + state);
         }
         if (level.entities.size() > 2000) {

@@ -61,6 +61,10 @@ struct Level {
     // The lit percentage the HUD shows and the goal is tested against.
     int litPercent() const;
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
+    // What the steps rely on between any two of them: no light-bearing entity behind a
+    // lightless particle, the player in the list, the lit share within 0..1. Empty when
+    // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).
+    std::string brokenInvariant() const;
 
     // Draws the level in the perspective view (needs a graphics context).
     void draw();

@@ -2,13 +2,19 @@
 // JSON. Level designers check that a level can be won; tests replay inputs.
 //
 //     brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] [--cells]
+//                  [--random-keys SEED] [--check-invariants]
+//
+// --random-keys and --check-invariants make the long soak runs of scripts/soak.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,10 +33,12 @@ namespace {
 
 constexpr int kStatusNoMap = 1;
 constexpr int kStatusBadInput = 2;
+constexpr int kStatusBrokenInvariant = 3;
 
 const char* const kUsage =
     "usage: brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] "
-    "[--cells]\n";
+    "[--cells]\n"
+    "                    [--random-keys SEED] [--check-invariants]\n";
 
 struct Options {
     std::string root;
@@ -39,6 +47,9 @@ struct Options {
     std::string inputPath;
     bool untilGoal = false;
     bool cells = false;
+    bool randomKeys = false;
+    long long seed = 0;
+    bool checkInvariants = false;
 };
 
 // Keys held for the next `count` entity steps.
@@ -141,6 +152,42 @@ bool readInput(const std::string& path, std::vector<Segment>& segments, long lon
     return true;
 }
 
+// Held keys that change at random moments, the same for the same seed on every machine
+// (the generator is fully defined by the standard, and it is not the game's own sequence).
+class RandomKeys {
+  public:
+    explicit RandomKeys(long long seed) : rng_(static_cast<std::uint32_t>(seed)) {}
+
+    // The keys for the next entity step.
+    const std::set<int>& next() {
+        if (left_ == 0) {
+            left_ = 1 + rng_() % 200;
+            held_.clear();
+            for (int k : {key::Left, key::Right, key::Up, key::Down}) {
+                if (rng_() % 3 == 0) {
+                    held_.insert(k);
+                }
+            }
+            for (int k : {key::LeftCtrl, key::LeftAlt}) {
+                if (rng_() % 4 == 0) {
+                    held_.insert(k);
+                }
+            }
+            if (rng_() % 32 == 0) {  // now and then the skip-level chord, and 99 bombs
+                held_.insert(key::F3);
+                held_.insert(key::F10);
+            }
+        }
+        left_ -= 1;
+        return held_;
+    }
+
+  private:
+    std::mt19937 rng_;
+    unsigned left_ = 0;
+    std::set<int> held_;
+};
+
 // Returns 0 when the options are usable, otherwise the exit status.
 int parseOptions(int argc, char** argv, Options& o) {
     auto usage = [](const std::string& why) {
@@ -173,6 +220,14 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.untilGoal = true;
         } else if (arg == "--cells") {
             o.cells = true;
+        } else if (arg == "--random-keys") {
+            std::string text;
+            if (!value(text) || !parseCount(text, o.seed)) {
+                return usage("--random-keys needs a whole number as its seed");
+            }
+            o.randomKeys = true;
+        } else if (arg == "--check-invariants") {
+            o.checkInvariants = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (haveName) {
@@ -184,6 +239,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     if (!haveName) {
         return usage("no level name");
+    }
+    if (o.randomKeys && !o.inputPath.empty()) {
+        return usage("--random-keys and --input both choose the keys");
     }
     return 0;
 }
@@ -224,7 +282,7 @@ char kindChar(const Cell& c) {
     return c.breakable ? 'b' : '#';
 }
 
-std::string stateJson(const Options& o, long long stepsRun) {
+std::string stateJson(const Options& o, long long stepsRun, std::size_t maxEntities) {
     std::string j;
     auto key = [&j](const char* name) {
         j += '"';
@@ -300,6 +358,11 @@ std::string stateJson(const Options& o, long long stepsRun) {
     j += std::to_string(breakers) + ", ";
     key("particles");
     j += std::to_string(particles) + "}";
+    if (o.checkInvariants) {
+        j += ", ";
+        key("maxEntities");
+        j += std::to_string(maxEntities);
+    }
     if (o.cells) {
         j += ", ";
         key("cells");
@@ -382,12 +445,30 @@ int main(int argc, char** argv) {
     std::size_t segment = 0;
     long long usedInSegment = 0;
     long long stepsRun = 0;
-    for (long long i = 1; i <= steps; ++i) {
+    RandomKeys randomKeys(options.seed);
+    std::size_t maxEntities = level.entities.size();
+    std::string broken;
+    // Also the largest entity count; with --check-invariants the first broken rule stops the run.
+    auto check = [&](long long step, const char* after) {
+        maxEntities = std::max(maxEntities, level.entities.size());
+        if (options.checkInvariants) {
+            const std::string what = level.brokenInvariant();
+            if (!what.empty()) {
+                broken = "after the " + std::string(after) + " of step " + std::to_string(step) +
+                         ": " + what;
+            }
+        }
+        return broken.empty();
+    };
+    check(0, "loading");
+    for (long long i = 1; i <= steps && broken.empty(); ++i) {
         while (segment < segments.size() && usedInSegment >= segments[segment].count) {
             segment += 1;
             usedInSegment = 0;
         }
-        if (segment < segments.size()) {
+        if (options.randomKeys) {
+            keys.setHeld(randomKeys.next());
+        } else if (segment < segments.size()) {
             keys.setHeld(segments[segment].keys);
             usedInSegment += 1;
         } else {
@@ -397,17 +478,27 @@ int main(int argc, char** argv) {
         level.tickCount += 1;
         level.stepEntities();
         stepsRun = i;
+        if (!check(i, "entity step")) {
+            break;
+        }
         if (i % 2 == 0) {
             level.stepLighting();
+            if (!check(i, "lighting step")) {
+                break;
+            }
             if (options.untilGoal && level.goalReached) {
                 break;
             }
         }
     }
 
-    const std::string json = stateJson(options, stepsRun);
+    const std::string json = stateJson(options, stepsRun, maxEntities);
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
     level.clear();
+    if (!broken.empty()) {
+        error("brimvale-sim: " + broken);
+        return kStatusBrokenInvariant;
+    }
     return 0;
 }
