@@ -7,6 +7,21 @@
 // are made on first use, once the window exists.
 TextFont textFont("gfx/Arialbd.ttf");
 
+namespace {
+
+// Each byte of a text is one character code. The library's narrow-string calls read UTF-8
+// instead, and crash on a byte above 127 that starts no valid sequence, as a level title
+// from a damaged level list may hold.
+std::wstring characterCodes(const std::string& text) {
+    std::wstring codes(text.size(), L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        codes[i] = static_cast<unsigned char>(text[i]);
+    }
+    return codes;
+}
+
+}  // namespace
+
 TextFont::TextFont(const char* path) {
     open(path);
 }
@@ -39,14 +54,14 @@ void TextFont::bbox(const std::string& text, float& llx, float& urx) {
     if (font_ == nullptr || text.empty()) {
         return;
     }
-    const FTBBox box = font_->BBox(text.c_str());
+    const FTBBox box = font_->BBox(characterCodes(text).c_str());
     llx = box.Lower().Xf();
     urx = box.Upper().Xf();
 }
 
 void TextFont::render(const std::string& text) {
     if (font_ != nullptr && !text.empty()) {
-        font_->Render(text.c_str());
+        font_->Render(characterCodes(text).c_str());
     }
 }
 
