@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/game.h"
@@ -36,6 +37,11 @@ struct DispatchCase {
     int action;
     Expect after;
 };
+
+// Test names carry the case; print only its label.
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 Screen screenNow() {
     if (game.activeMenu == &pauseMenu)

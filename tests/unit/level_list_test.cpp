@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct ListCase {
     std::vector<std::string> names;
     std::vector<std::string> titles;
 };
+
+// Test names carry the case; print only its label.
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class LevelListTest : public ::testing::TestWithParam<ListCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct SwitchCase {
     bool fullscreen;
     bool cpuFriendly;
 };
+
+// Test names carry the case; print only its label.
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SwitchTest : public ::testing::TestWithParam<SwitchCase> {};
 
