@@ -41,10 +41,10 @@ sounds_opened() {
     echo $n
 }
 
-# driver OPENED: plays the round on the sound levels with SDL_AUDIODRIVER set as it is;
+# sound_round OPENED: plays the round on the sound levels with SDL_AUDIODRIVER set as it is;
 # OPENED sound files must have been opened.
 sound_round() {
-    FONT=yes FIRST=yes SECOND=yes EXPECTED=""
+    FONT=yes FIRST=yes SECOND=yes HOLD=1 EXPECTED=""
     CASE="SDL_AUDIODRIVER=$SDL_AUDIODRIVER"
     CASE_FILE_NAME=audio-$SDL_AUDIODRIVER
     fresh_game

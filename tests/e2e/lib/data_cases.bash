@@ -64,10 +64,13 @@ write_map() {
     } >"$file"
 }
 
-# sound_levels DIR: two levels on which the round plays all five sounds within a second:
+# sound_levels DIR: two levels on which the round plays all five sounds in its first hold:
 # the goal is reached at once (win), the player walks up to a darkness source (suck), kicks
-# a bomb that bursts on the wall (shoe, expl) and sets down a light (pop).
+# a bomb that bursts on the wall (shoe, expl) and sets down a light (pop). The hold is long
+# enough for the suction's sound even where the game runs slowly (a sanitizer build on a
+# busy machine).
 sound_levels() {
+    HOLD=3
     printf 'sounds\nEvery sound\nsounds\nEvery sound again\n' >"$1/lvls/levels.txt"
     write_map "$1/lvls/sounds.tga" 0 5 5 \
         '################' '#..............#' '#......D.......#' '#.....D@D......#' \
@@ -166,7 +169,7 @@ second_level() { in_level "$SECOND" "$LIGHTS2" "$1"; }
 
 # play_round DIR [--list-empty]: the fixed round in the game directory DIR, from start to
 # the exit status 0; then standard output must be EXPECTED exactly. Reads FONT, FIRST,
-# SECOND (set them first), CASE and EXPECTED.
+# SECOND, HOLD (seconds of the first hold), CASE and EXPECTED.
 play_round() {
     local dir=$1 list_empty=${2:-}
     local names=()
@@ -195,7 +198,7 @@ play_round() {
         send_keys "$WID" Return
         screen_shows "level 1" first_level
         # The chord first: with Ctrl and Alt down, F3 would be another key.
-        hold 1 F3 F10 Right Down Control_L Alt_L
+        hold "$HOLD" F3 F10 Right Down Control_L Alt_L
         send_keys "$WID" Return
         screen_shows "level 2" second_level
         hold 1 Left Up Control_L Alt_L
@@ -229,7 +232,7 @@ fresh_game() {
 # FILE is relative to the game directory; EXPECTED_STDOUT is the exact text (printf %s).
 # --setup FUNCTION is called with the copied game directory before FILE is broken.
 data_case() {
-    FONT=yes FIRST=yes SECOND=yes
+    FONT=yes FIRST=yes SECOND=yes HOLD=1
     local list_empty="" setup="" label=""
     while [ $# -gt 3 ]; do
         case $1 in
