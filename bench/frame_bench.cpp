@@ -79,11 +79,11 @@ void levelFrame(benchmark::State& state, std::string name) {
 
 // The large map the lighting step is measured on, with a player, under the HUD.
 void stressFrame(benchmark::State& state, int size, int lights) {
-    StressMapSpec spec;
-    spec.size = size;
-    spec.lights = lights;
-    spec.player = true;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = size;
+    options.lights = lights;
+    options.player = true;
+    buildStressMap(level, options);
     settle();
     game.activeMenu = nullptr;
     drawFrames(state);

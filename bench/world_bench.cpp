@@ -47,10 +47,10 @@ void lightingOnLevel(benchmark::State& state, Step which, std::string name) {
 }
 
 void lightingOnStressMap(benchmark::State& state, Step which, int size, int lights) {
-    StressMapSpec spec;
-    spec.size = size;
-    spec.lights = lights;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = size;
+    options.lights = lights;
+    buildStressMap(level, options);
     for (int i = 0; i < 5; ++i) {
         lightingStep(which);
     }
@@ -70,11 +70,11 @@ using Clock = std::chrono::steady_clock;
 // The same map with the player walking along an open row at its pace (0.1 cells per lighting
 // step), so its light is found afresh in every step while the static lights keep theirs.
 void lightingWithWalker(benchmark::State& state, Step which, int size, int lights) {
-    StressMapSpec spec;
-    spec.size = size;
-    spec.lights = lights;
-    spec.player = true;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = size;
+    options.lights = lights;
+    options.player = true;
+    buildStressMap(level, options);
     level.player->y = 11.0f;
     int tick = 0;
     for (auto _ : state) {
@@ -87,11 +87,11 @@ void lightingWithWalker(benchmark::State& state, Step which, int size, int light
 // A 64 x 64 stress map with its player and a bomb one step short of a breakable wall, the
 // random sequence restarted: every iteration sees the same burst.
 void primeBurst() {
-    StressMapSpec spec;
-    spec.size = 64;
-    spec.lights = 10;
-    spec.player = true;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = 64;
+    options.lights = 10;
+    options.player = true;
+    buildStressMap(level, options);
     // The block's vertical breakable segment stands at x = 9, y = 2..6.
     level.entities.push_front(new Breaker(8.95f, 4.5f, 0.1f, 0.0f));
     level.tickCount = 1;

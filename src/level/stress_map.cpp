@@ -26,9 +26,9 @@ Entity* addSource(Level& lvl, Entity* e, float x, float y, float light) {
 
 }  // namespace
 
-void buildStressMap(Level& lvl, const StressMapSpec& spec) {
+void buildStressMap(Level& lvl, const StressMapOptions& options) {
     lvl.clear();
-    const int n = spec.size < 4 ? 4 : spec.size;
+    const int n = options.size < 4 ? 4 : options.size;
     lvl.width = n;
     lvl.height = n;
     lvl.cells.assign(static_cast<std::size_t>(n) * n, Cell{});
@@ -79,8 +79,8 @@ void buildStressMap(Level& lvl, const StressMapSpec& spec) {
         }
     }
 
-    Lcg rng{spec.seed};
-    for (int placed = 0, tries = 0; placed < spec.lights && tries < 100000; ++tries) {
+    Lcg rng{options.seed};
+    for (int placed = 0, tries = 0; placed < options.lights && tries < 100000; ++tries) {
         const int x = 1 + rng.below(n - 2);
         const int y = 1 + rng.below(n - 2);
         if (lvl.cell(x, y).isFloor()) {
@@ -90,14 +90,14 @@ void buildStressMap(Level& lvl, const StressMapSpec& spec) {
     }
     // The player starts in the open floor of the first block, the first darkness source
     // within its reach.
-    for (int d = 0; d < spec.darkness; ++d) {
+    for (int d = 0; d < options.darkness; ++d) {
         const float x = d == 0 ? 2.0f : 1.5f + rng.below(n - 2);
         const float y = d == 0 ? 8.5f : 1.5f + rng.below(n - 2);
         if (lvl.isWalkable(static_cast<int>(x), static_cast<int>(y))) {
             addSource(lvl, new Entity(), x, y, -1.0f);
         }
     }
-    if (spec.player) {
+    if (options.player) {
         Player* p = new Player();
         addSource(lvl, p, 2.5f, 8.5f, p->light);
         lvl.player = p;

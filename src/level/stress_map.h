@@ -4,8 +4,8 @@
 
 // Large generated maps for measuring the world steps and checking the fast lighting step
 // against the plain one: floor with a stone rim, stone pillars, breakable wall segments,
-// a few void pools and lights at random floor cells. The same spec always builds the same map.
-struct StressMapSpec {
+// a few void pools and lights at random floor cells. The same options always build the same map.
+struct StressMapOptions {
     int size = 64;          // the map is size x size cells
     int lights = 10;        // static lights of strength 1, as a map's light pixels make them
     bool player = false;    // a player near the lower-left corner
@@ -13,6 +13,6 @@ struct StressMapSpec {
     unsigned seed = 12345;  // where the lights go
 };
 
-// Empties `lvl` and fills it from the spec; entities stand in the order the loader gives them
+// Empties `lvl` and fills it from the options; entities stand in the order the loader gives them
 // (the last one added first in the list).
-void buildStressMap(Level& lvl, const StressMapSpec& spec);
+void buildStressMap(Level& lvl, const StressMapOptions& options);

@@ -153,12 +153,12 @@ class LightingIdentitySession : public WorldTest, public ::testing::WithParamInt
 
 TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
     const Session& session = GetParam();
-    StressMapSpec spec;
-    spec.size = session.size;
-    spec.lights = session.lights;
-    spec.player = true;
-    spec.darkness = 4;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = session.size;
+    options.lights = session.lights;
+    options.player = true;
+    options.darkness = 4;
+    buildStressMap(level, options);
     level.goalPercent = session.goal;
     const int wallsAtStart = breakableWalls();
     const int lightsAtStart = level.player->lights;
@@ -242,7 +242,7 @@ TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
          }},
         {"another map of the same size",
          [] {
-             StressMapSpec other;
+             StressMapOptions other;
              other.size = 48;
              other.lights = 20;
              other.seed = 99;
@@ -250,17 +250,17 @@ TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
          }},
         {"a smaller map",
          [] {
-             StressMapSpec other;
+             StressMapOptions other;
              other.size = 32;
              other.lights = 5;
              buildStressMap(level, other);
          }},
     };
 
-    StressMapSpec spec;
-    spec.size = 48;
-    spec.lights = 20;
-    buildStressMap(level, spec);
+    StressMapOptions options;
+    options.size = 48;
+    options.lights = 20;
+    buildStressMap(level, options);
     light = add(20.5f, 20.5f, 1.0f);
     // Added first, so it stands behind the light: ending the walk there hides the map's
     // lights but not this one.
