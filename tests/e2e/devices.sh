@@ -40,11 +40,15 @@ sounds_opened() {
     for p in "${WRITERS[@]}"; do kill -0 "$p" 2>/dev/null || n=$((n + 1)); done
     echo $n
 }
+all_sounds_opened() { [ "$(sounds_opened)" -eq ${#WRITERS[@]} ]; }
 
 # sound_round OPENED: plays the round on the sound levels with SDL_AUDIODRIVER set as it is;
-# OPENED sound files must have been opened.
+# OPENED sound files must have been opened. Where all are expected, the first hold lasts
+# until they are.
 sound_round() {
     FONT=yes FIRST=yes SECOND=yes HOLD=1 EXPECTED=""
+    HOLD_UNTIL=""
+    [ "$1" -eq 0 ] || HOLD_UNTIL=all_sounds_opened
     CASE="SDL_AUDIODRIVER=$SDL_AUDIODRIVER"
     CASE_FILE_NAME=audio-$SDL_AUDIODRIVER
     fresh_game
@@ -54,6 +58,7 @@ sound_round() {
     local opened
     opened=$(sounds_opened)
     for p in "${WRITERS[@]}"; do kill "$p" 2>/dev/null || true; done
+    HOLD_UNTIL=""
     [ "$opened" -eq "$1" ] || fail "$CASE: $opened sound files were opened, not $1"
     echo "  $CASE: ok, $opened sound files opened"
 }

@@ -142,13 +142,20 @@ screen_shows() {
     done
 }
 
-# hold SECONDS KEY...: holds the keys down together for a while.
+# hold SECONDS KEY...: holds the keys down together for a while. With HOLD_UNTIL naming a
+# function, the keys stay down until it succeeds instead (60 s at most), so a slow machine
+# gets as many game steps as it needs.
 hold() {
     local seconds=$1
     shift
     xdotool windowfocus --sync "$WID" 2>/dev/null || true
     xdotool keydown "$@"
-    sleep "$seconds"
+    if [ -n "${HOLD_UNTIL:-}" ]; then
+        local deadline=$((SECONDS + 60))
+        until "$HOLD_UNTIL" || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+    else
+        sleep "$seconds"
+    fi
     xdotool keyup "$@"
 }
 
