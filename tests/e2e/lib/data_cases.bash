@@ -65,16 +65,16 @@ write_map() {
 }
 
 # sound_levels DIR: two levels on which the round plays all five sounds in its first hold:
-# the goal is reached at once (win), the player walks up to a darkness source (suck), kicks
-# a bomb that bursts on the wall (shoe, expl) and sets down a light (pop). The hold is long
-# enough for the suction's sound even where the game runs slowly (a sanitizer build on a
-# busy machine).
+# the goal is reached at once (win), the player kicks a bomb that bursts on the wall (shoe,
+# expl), sets down a light (pop) and walks down and right into the corner, where it stays
+# beside a darkness source for as long as the source lasts (suck: the sound comes on every
+# 40th step, so the player must stay in reach for longer than that, whatever the phase).
 sound_levels() {
     HOLD=3
     printf 'sounds\nEvery sound\nsounds\nEvery sound again\n' >"$1/lvls/levels.txt"
     write_map "$1/lvls/sounds.tga" 0 5 5 \
         '################' '#..............#' '#......D.......#' '#.....D@D......#' \
-        '#......D.......#' '#..............#' '#..............#' '################'
+        '#......D.......#' '#..............#' '#.............D#' '################'
 }
 
 # break_file FILE HOW: removed, garbage (noise of about the same size), truncated (the
