@@ -144,6 +144,24 @@ int Level::litPercent() const {
     return static_cast<int>(100.0f * litShare + 0.25f);
 }
 
+// The goal test and the skip-level chord, shared by both lighting steps.
+void Level::checkGoal() {
+    if (!goalReached && litPercent() >= goalPercent) {
+        goalReached = true;
+        if (player != nullptr) {
+            playSound("sfx/win.wav");
+        }
+    }
+
+    platform::Backend& keys = platform::backend();
+    if (keys.keyHeld(key::F3) && keys.keyHeld(key::F10)) {
+        goalReached = true;
+        if (player != nullptr) {
+            player->bombs = kCheatBombs;
+        }
+    }
+}
+
 void Level::stepLightingReference() {
     for (Cell& c : cells) {
         c.incomingLight = 0.0f;
@@ -219,20 +237,7 @@ void Level::stepLightingReference() {
         litShare /= n;
     }
 
-    if (!goalReached && litPercent() >= goalPercent) {
-        goalReached = true;
-        if (player != nullptr) {
-            playSound("sfx/win.wav");
-        }
-    }
-
-    platform::Backend& keys = platform::backend();
-    if (keys.keyHeld(key::F3) && keys.keyHeld(key::F10)) {
-        goalReached = true;
-        if (player != nullptr) {
-            player->bombs = kCheatBombs;
-        }
-    }
+    checkGoal();
 
     // Corner light: the mean of the floor cells meeting at each inner corner.
     for (int cy = 1; cy <= height - 1; ++cy) {

@@ -58,6 +58,8 @@ struct Level {
     void stepLighting();
     // The lighting step written out plainly; any faster version must match it bit for bit.
     void stepLightingReference();
+    // After the lit share is known: the goal test, then the skip-level chord.
+    void checkGoal();
     // The lit percentage the HUD shows and the goal is tested against.
     int litPercent() const;
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;

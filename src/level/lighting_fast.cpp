@@ -27,11 +27,7 @@
 #endif
 
 #include "entities/entity.h"
-#include "entities/player.h"
 #include "level/level.h"
-#include "platform/keys.h"
-#include "platform/platform.h"
-#include "presentation/sound_bank.h"
 
 namespace {
 
@@ -43,7 +39,6 @@ constexpr float kDiffusionFactor = 0.7f;
 constexpr float kNewLightWeight = 0.25f;
 constexpr float kOldLightWeight = 0.75f;
 constexpr float kLitScale = 1.25f;
-constexpr int kCheatBombs = 99;
 
 // A cell whose centre is farther than this from a source along x or y can neither receive its
 // light nor lie on one of its sight lines: targets are closer than 15, the points a sight line
@@ -369,20 +364,7 @@ void Level::stepLighting() {
         litShare /= n;
     }
 
-    if (!goalReached && litPercent() >= goalPercent) {
-        goalReached = true;
-        if (player != nullptr) {
-            playSound("sfx/win.wav");
-        }
-    }
-
-    platform::Backend& keys = platform::backend();
-    if (keys.keyHeld(key::F3) && keys.keyHeld(key::F10)) {
-        goalReached = true;
-        if (player != nullptr) {
-            player->bombs = kCheatBombs;
-        }
-    }
+    checkGoal();
 
     lightCorners(*this, cache);
 }
