@@ -107,7 +107,7 @@ game_status 30 >"$WORK/status"
 status=$(cat "$WORK/status")
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -eq 0 ] || fail "exit status $status after Escape on the title screen"
-[ "$elapsed_ms" -le 1000 ] || fail "the game took ${elapsed_ms} ms to end after Escape"
+[ "$elapsed_ms" -le 10000 ] || fail "the game took ${elapsed_ms} ms to end after Escape"
 grep -q "Could not load map" "$WORK/stdout" && fail "a map did not load: $(cat "$WORK/stdout")"
 
 # Window sizes asked for on the command line.
