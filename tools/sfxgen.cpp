@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "map_format.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-// Peak level after normalising: about 3 dB under full scale.
-constexpr double kPeak = 0.7;
+// No sample goes above this, whatever its loudness asks for: about 1 dB under full scale.
+constexpr double kMaxPeak = 0.88;
 
 using Samples = std::vector<double>;
 
-Samples silence(double seconds) { return Samples(std::size_t(seconds * kRate), 0.0); }
+Samples silence(double seconds) {
+    return Samples(std::size_t(seconds * kRate), 0.0);
+}
 
 // Deterministic white noise, so every build makes the same files.
 struct Noise {
@@ -40,23 +43,60 @@ struct LowPass {
     }
 };
 
-// Attack and release ramps, so nothing starts or stops with a jump.
+// A raised-cosine ramp from 0 to 1 over `length` seconds: no corner at either end, so a
+// note neither starts nor stops with a click.
+double ramp(double t, double length) {
+    if (t <= 0)
+        return 0;
+    if (t >= length)
+        return 1;
+    return 0.5 - 0.5 * std::cos(kPi * t / length);
+}
+
+// Attack and release ramps over the whole sound.
 void fadeEdges(Samples& s, double attack, double release) {
-    const std::size_t a = std::size_t(attack * kRate), r = std::size_t(release * kRate);
+    const double end = double(s.size() - 1) / kRate;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        double k = 1.0;
-        if (i < a) k = 0.5 - 0.5 * std::cos(kPi * double(i) / double(a));
-        const std::size_t fromEnd = s.size() - 1 - i;
-        if (fromEnd < r) k *= 0.5 - 0.5 * std::cos(kPi * double(fromEnd) / double(r));
-        s[i] *= k;
+        const double t = double(i) / kRate;
+        s[i] *= ramp(t, attack) * ramp(end - t, release);
     }
 }
 
-void normalise(Samples& s) {
+double peakOf(const Samples& s) {
     double peak = 0;
-    for (double v : s) peak = std::max(peak, std::abs(v));
-    if (peak > 0) {
-        for (double& v : s) v *= kPeak / peak;
+    for (double v : s)
+        peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// Brings the sound to its loudness. Where the peak would go over the limit, the loudest
+// moments are rounded off by a soft saturation and the gain found again.
+void setLoudness(Samples& s, double targetDb) {
+    for (int pass = 0; pass < 12; ++pass) {
+        const double gain = std::pow(10.0, (targetDb - content::loudnessDb(s, kRate)) / 20);
+        for (double& v : s)
+            v *= gain;
+        if (peakOf(s) <= kMaxPeak)
+            return;
+        for (double& v : s)
+            v = kMaxPeak * std::tanh(v / kMaxPeak);
+    }
+    const double over = peakOf(s) / kMaxPeak;
+    if (over > 1) {
+        for (double& v : s)
+            v /= over;
+    }
+}
+
+// A bell-like note: a raised-cosine attack, a ringing decay and a faded end.
+void addNote(Samples& s, double start, double length, double freq, double decay, double level) {
+    const std::size_t from = std::size_t(start * kRate);
+    for (std::size_t i = 0; i < std::size_t(length * kRate) && from + i < s.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double env = ramp(t, 0.006) * std::exp(-t * decay) * ramp(length - t, 0.06);
+        const double v = std::sin(2 * kPi * freq * t) + 0.35 * std::sin(4 * kPi * freq * t) +
+                         0.12 * std::sin(6 * kPi * freq * t + 0.3);
+        s[from + i] += level * env * v;
     }
 }
 
@@ -65,38 +105,33 @@ Samples win() {
     Samples s = silence(1.1);
     const double notes[] = {523.25, 659.25, 783.99, 1046.5};
     for (int n = 0; n < 4; ++n) {
-        const double start = 0.11 * n;
-        const double length = n == 3 ? 0.95 : 0.6;
-        for (std::size_t i = 0; i < std::size_t(length * kRate); ++i) {
-            const std::size_t at = std::size_t(start * kRate) + i;
-            if (at >= s.size()) break;
-            const double t = double(i) / kRate;
-            const double env = std::min(1.0, t / 0.004) * std::exp(-t * (n == 3 ? 3.5 : 6.0));
-            const double f = notes[n];
-            const double v = std::sin(2 * kPi * f * t) + 0.35 * std::sin(4 * kPi * f * t) +
-                             0.12 * std::sin(6 * kPi * f * t + 0.3);
-            s[at] += 0.3 * env * v;
-        }
+        addNote(s, 0.11 * n, n == 3 ? 0.98 : 0.6, notes[n], n == 3 ? 3.5 : 6.0, 0.3);
     }
     fadeEdges(s, 0.002, 0.03);
     return s;
 }
 
-// A kick: a falling thump with a short scuff of noise.
+// A kick: the knock of a shoe on the bomb's shell, a hollow body that drops in pitch, and a
+// scuff of noise. It sits in the middle of the range, where a laptop speaker still plays
+// it, with only a little thump below.
 Samples shoe() {
     Samples s = silence(0.2);
     Noise noise(7);
-    LowPass lp;
-    double phase = 0;
+    LowPass lp, hp;
+    double body = 0, knock = 0, thump = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / kRate;
-        const double f = 55 + 150 * std::exp(-t * 30);
-        phase += 2 * kPi * f / kRate;
-        const double thump = std::sin(phase) * std::exp(-t * 22);
-        const double scuff = lp.step(noise.next(), 2500) * std::exp(-t * 60);
-        s[i] = thump + 1.6 * scuff;
+        body += 2 * kPi * (320 + 260 * std::exp(-t * 40)) / kRate;
+        knock += 2 * kPi * 1450 / kRate;
+        thump += 2 * kPi * (90 + 80 * std::exp(-t * 30)) / kRate;
+        const double n = noise.next();
+        const double band = lp.step(n, 4200) - hp.step(n, 700);
+        const double attack = ramp(t, 0.0015);
+        s[i] = attack *
+               (std::sin(body) * std::exp(-t * 28) + 0.45 * std::sin(knock) * std::exp(-t * 90) +
+                0.5 * std::sin(thump) * std::exp(-t * 25) + 1.8 * band * std::exp(-t * 55));
     }
-    fadeEdges(s, 0.0015, 0.02);
+    fadeEdges(s, 0.0015, 0.03);
     return s;
 }
 
@@ -108,7 +143,7 @@ Samples pop() {
         const double t = double(i) / kRate;
         const double f = 380 + 700 * (1 - std::exp(-t * 55));
         phase += 2 * kPi * f / kRate;
-        s[i] = std::sin(phase) * std::exp(-t * 32) * std::min(1.0, t / 0.003);
+        s[i] = std::sin(phase) * std::exp(-t * 32) * ramp(t, 0.004);
     }
     fadeEdges(s, 0.002, 0.02);
     return s;
@@ -134,29 +169,37 @@ Samples suck() {
     return s;
 }
 
-// An explosion: a noise burst whose brightness falls away, over a low rumble.
+// An explosion: a bright crack, then a roar of noise whose brightness falls away, driven
+// into saturation so it stays dense; a low rumble under it is felt on big speakers, while
+// the roar in the middle of the range carries it on small ones.
 Samples expl() {
     Samples s = silence(1.3);
     Noise noise(13);
-    LowPass lp1, lp2, rumbleLp;
-    double phase = 0;
+    LowPass lp1, lp2, hp1, hp2, rumbleLp, crackLp;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / kRate;
-        const double cutoff = 200 + 5000 * std::exp(-t * 7);
-        const double n = lp2.step(lp1.step(noise.next(), cutoff), cutoff);
-        const double rumble = rumbleLp.step(noise.next(), 90);
-        phase += 2 * kPi * (48 - 20 * t) / kRate;
-        const double env = std::min(1.0, t / 0.004) * std::exp(-t * 3.2);
-        s[i] = env * (1.6 * n + 6.0 * rumble + 0.4 * std::sin(phase) * std::exp(-t * 5));
+        const double cutoff = 900 + 6000 * std::exp(-t * 6);
+        const double n = noise.next();
+        // Band of noise: low-passed at the falling cutoff, with what lies under ~250 Hz taken out.
+        const double low = lp2.step(lp1.step(n, cutoff), cutoff);
+        const double roar = low - hp2.step(hp1.step(low, 250), 250);
+        const double crack = crackLp.step(noise.next(), 7000) * std::exp(-t * 40);
+        const double rumble = rumbleLp.step(noise.next(), 110);
+        // Slow flutter in the roar, as of burning debris.
+        const double flutter = 0.75 + 0.25 * std::sin(2 * kPi * (9 + 5 * t) * t);
+        const double env = ramp(t, 0.003) * std::exp(-t * 2.8);
+        const double v = env * (3.0 * roar * flutter + 1.2 * crack + 4.0 * rumble);
+        s[i] = std::tanh(2.2 * v) / 2.2;
     }
-    fadeEdges(s, 0.002, 0.12);
+    fadeEdges(s, 0.002, 0.15);
     return s;
 }
 
 std::vector<unsigned char> wav(const Samples& s) {
     std::vector<unsigned char> out;
     auto u32 = [&](uint32_t v) {
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>(v >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<unsigned char>(v >> (8 * k)));
     };
     auto u16 = [&](uint16_t v) {
         out.push_back(static_cast<unsigned char>(v & 0xff));
@@ -195,11 +238,17 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Samples (*make)();
-    } sounds[] = {{"win.wav", win}, {"shoe.wav", shoe}, {"pop.wav", pop},
-                  {"suck.wav", suck}, {"expl.wav", expl}};
+        double loudnessDb;  // A-weighted, over the loudest 100 ms
+    } sounds[] = {
+        // The blast is the loudest thing in the game, the win fanfare next; the kick and
+        // the light are one-off actions of about equal weight; the slurp repeats every
+        // 0.4 s while the player drains darkness, so it sits under them.
+        {"expl.wav", expl, -9.5}, {"win.wav", win, -12},   {"shoe.wav", shoe, -14.5},
+        {"pop.wav", pop, -15.5},  {"suck.wav", suck, -18},
+    };
     for (const auto& snd : sounds) {
         Samples s = snd.make();
-        normalise(s);
+        setLoudness(s, snd.loudnessDb);
         if (!content::writeFile(dir + "/" + snd.name, wav(s))) {
             std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), snd.name);
             return 1;

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,7 +37,8 @@ Wav parseWav(const std::string& path) {
     Wav w;
     const std::vector<unsigned char> b = slurp(path);
     EXPECT_GE(b.size(), 44u) << path;
-    if (b.size() < 44) return w;
+    if (b.size() < 44)
+        return w;
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "WAVE");
     EXPECT_EQ(u32(b, 4), b.size() - 8);
@@ -44,7 +47,8 @@ Wav parseWav(const std::string& path) {
         const std::string id(b.begin() + at, b.begin() + at + 4);
         const uint32_t size = u32(b, at + 4);
         EXPECT_LE(at + 8 + size, b.size()) << id;
-        if (at + 8 + size > b.size()) break;
+        if (at + 8 + size > b.size())
+            break;
         if (id == "fmt ") {
             w.format = u16(b, at + 8);
             w.channels = u16(b, at + 10);
@@ -60,14 +64,77 @@ Wav parseWav(const std::string& path) {
     return w;
 }
 
+std::vector<double> asDouble(const std::vector<int16_t>& samples) {
+    std::vector<double> out;
+    for (int16_t v : samples)
+        out.push_back(v / 32768.0);
+    return out;
+}
+
+std::vector<double> tone(double hz, double seconds, double level) {
+    std::vector<double> s(std::size_t(seconds * 44100));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = level * std::sin(2 * M_PI * hz * i / 44100);
+    return s;
+}
+
+// The measures the mix is checked by, on signals whose answer is known.
+TEST(SoundMeasures, WeighLoudnessAndFindBreaks) {
+    // A full-scale sine is 3 dB under a full-scale square; A-weighting leaves 1 kHz alone,
+    // takes 19.1 dB off 100 Hz and adds 1 dB to 4 kHz.
+    struct Case {
+        double hz, expectDb;
+    };
+    for (const Case& c : {Case{1000, -3.0}, Case{100, -22.1}, Case{4000, -2.0}}) {
+        EXPECT_NEAR(content::loudnessDb(tone(c.hz, 0.5, 1.0), 44100), c.expectDb, 0.6) << c.hz;
+    }
+    // The loudest 100 ms counts, not the average over the file.
+    std::vector<double> burst = tone(1000, 1.0, 0.01);
+    const std::vector<double> loud = tone(1000, 0.1, 0.5);
+    std::copy(loud.begin(), loud.end(), burst.begin() + 22050);
+    EXPECT_NEAR(content::loudnessDb(burst, 44100), 20 * std::log10(0.5) - 3, 0.3);
+
+    // A note cut off mid-ring, a kinked attack and a note that starts at full level are
+    // breaks; the same note with its fades is not, and neither is noise.
+    std::vector<double> note = tone(660, 0.3, 0.3);
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        const double t = i / 44100.0;
+        note[i] *= std::min(1.0, t / 0.005) * std::exp(-t * 6);
+    }
+    std::vector<double> faded = tone(660, 0.3, 0.3);
+    for (std::size_t i = 0; i < faded.size(); ++i) {
+        const double t = i / 44100.0, left = (faded.size() - 1 - i) / 44100.0;
+        faded[i] *= (0.5 - 0.5 * std::cos(M_PI * std::min(1.0, t / 0.005))) * std::exp(-t * 6) *
+                    (0.5 - 0.5 * std::cos(M_PI * std::min(1.0, left / 0.05)));
+    }
+    std::vector<double> cut = faded;
+    std::fill(cut.begin() + 6615, cut.end(), 0.0);  // the note stops dead at 0.15 s
+    std::vector<double> mixture = faded;
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        mixture[i] += 0.8 * cut[i];
+    std::vector<double> noise(22050);
+    unsigned state = 5;
+    for (double& v : noise) {
+        state = state * 1664525u + 1013904223u;
+        const double t = (&v - noise.data()) / 44100.0;
+        v = 0.5 * (((state >> 8) & 0xffff) / 32767.5 - 1.0) * std::sin(M_PI * t / 0.5);
+    }
+    EXPECT_EQ(content::discontinuities(faded, 44100).size(), 0u);
+    EXPECT_EQ(content::discontinuities(noise, 44100).size(), 0u);
+    EXPECT_EQ(content::discontinuities(note, 44100).size(), 1u) << "the attack's corner";
+    ASSERT_EQ(content::discontinuities(mixture, 44100).size(), 1u) << "a cut under a ringing note";
+    EXPECT_NEAR(double(content::discontinuities(mixture, 44100)[0]), 6615, 8);
+    EXPECT_EQ(content::discontinuities(tone(660, 0.1, 0.3), 44100).size(), 1u)
+        << "a sine that starts at full level and stops at its last sample";
+}
+
 TEST(GeneratedSounds, AreShortCleanMono16Bit44100) {
     struct Case {
         const char* name;
         double maxSeconds;
     };
     // The slurp repeats every 0.4 s while the player drains darkness.
-    const Case cases[] = {{"win", 1.5}, {"shoe", 0.4}, {"pop", 0.4}, {"suck", 0.4},
-                          {"expl", 2.0}};
+    const Case cases[] = {{"win", 1.5}, {"shoe", 0.4}, {"pop", 0.4}, {"suck", 0.4}, {"expl", 2.0}};
     std::vector<std::vector<int16_t>> all;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,13 +146,14 @@ TEST(GeneratedSounds, AreShortCleanMono16Bit44100) {
         ASSERT_GT(w.samples.size(), 441u);
         EXPECT_LE(w.samples.size(), std::size_t(c.maxSeconds * 44100));
         int peak = 0;
-        for (int16_t s : w.samples) peak = std::max(peak, std::abs(int(s)));
+        for (int16_t s : w.samples)
+            peak = std::max(peak, std::abs(int(s)));
         EXPECT_LT(peak, 32767 * 0.9) << "too close to full scale";
         EXPECT_GT(peak, 32767 * 0.3) << "barely audible";
-        // No click: the first and last samples sit at silence, and so do their neighbours.
-        for (std::size_t i = 0; i < 8; ++i) {
-            EXPECT_LT(std::abs(int(w.samples[i])), 400) << "start " << i;
-            EXPECT_LT(std::abs(int(w.samples[w.samples.size() - 1 - i])), 400) << "end " << i;
+        // No click: nothing breaks the waveform, from its first sample (after silence) to
+        // its last (before silence).
+        for (std::size_t at : content::discontinuities(asDouble(w.samples), 44100)) {
+            ADD_FAILURE() << "a click at " << at / 44100.0 << " s";
         }
         all.push_back(w.samples);
     }
@@ -96,7 +164,35 @@ TEST(GeneratedSounds, AreShortCleanMono16Bit44100) {
     }
 }
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+TEST(GeneratedSounds, AreMixedByLoudness) {
+    std::map<std::string, double> db;
+    std::map<std::string, std::vector<double>> wave;
+    for (const char* name : {"win", "shoe", "pop", "suck", "expl"}) {
+        wave[name] =
+            asDouble(parseWav(std::string(BRIMVALE_GAME_DIR) + "/sfx/" + name + ".wav").samples);
+        db[name] = content::loudnessDb(wave[name], 44100);
+        EXPECT_GT(db[name], -24.0) << name << " is too quiet to hear over the others";
+        EXPECT_LT(db[name], -6.0) << name;
+    }
+    // The blast is the loudest, clearly.
+    for (const char* name : {"win", "shoe", "pop", "suck"}) {
+        EXPECT_GT(db["expl"], db[name] + 2.0) << name;
+    }
+    // Kicking a bomb weighs at least as much as setting down a light; the slurp, which
+    // repeats while the player drains, stays under both.
+    EXPECT_GE(db["shoe"], db["pop"]);
+    EXPECT_LT(db["suck"], db["pop"]);
+    // A small speaker plays little under 200 Hz: the blast and the kick must not be rumble.
+    for (const char* name : {"expl", "shoe"}) {
+        const std::vector<double>& s = wave[name];
+        EXPECT_GT(content::energyShare(s, content::butterworth(s, 200, true, 44100)), 0.6) << name;
+        EXPECT_LT(content::energyShare(s, content::butterworth(s, 150, false, 44100)), 0.3) << name;
+    }
+}
+
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 platform::Image readTexture(const std::string& name) {
     const std::string path = std::string(BRIMVALE_GAME_DIR) + "/gfx/" + name + ".tga";
@@ -126,7 +222,8 @@ Stats stats(const platform::Image& img) {
         s.luminance += lum[i] / n;
         s.warmth += (r - b) / 255.0 / n;
     }
-    for (double l : lum) s.contrast += std::abs(l - s.luminance) / n;
+    for (double l : lum)
+        s.contrast += std::abs(l - s.luminance) / n;
     return s;
 }
 
@@ -169,9 +266,9 @@ TEST(GeneratedPictures, BreakableWallStandsApartFromStone) {
     const Stats stone = stats(readTexture("stone"));
     const Stats bricks = stats(readTexture("breakable"));
     EXPECT_GT(bricks.warmth - stone.warmth, 0.25) << "bricks should be clearly warmer";
-    EXPECT_GT(std::abs(bricks.contrast - stone.contrast) + std::abs(bricks.luminance -
-                                                                    stone.luminance),
-              0.03);
+    EXPECT_GT(
+        std::abs(bricks.contrast - stone.contrast) + std::abs(bricks.luminance - stone.luminance),
+        0.03);
 }
 
 }  // namespace
