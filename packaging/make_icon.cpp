@@ -1,7 +1,8 @@
-// Draws the application icon: a glowing figure on a dark floor grid, its light spreading
-// over the tiles cell by cell as it does in the game, a placed light in one corner and a
-// darkness source in the other. Renders each requested size on its own (not a downscale of
-// one big picture), so the small sizes drop the detail they cannot show.
+// Draws the application icon from the game's own look: the wooden floor boards, lit from the
+// middle by the glowing figure, with its white core, its halo and the five sparks that
+// circle it; the light falls off to the dark at the edges, as it does over a level. Renders
+// each requested size on its own (not a downscale of one big picture), so the small sizes
+// drop the detail they cannot show.
 //
 //   make_icon OUT_DIR NAME SIZE...   writes OUT_DIR/SIZExSIZE/apps/NAME.png
 
@@ -38,61 +39,73 @@ float smoothstep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-struct Light {
-    float x, y;   // centre in icon units (0..1, y down)
-    float reach;  // how far its light spreads over the floor
-    float power;  // negative for a darkness source
-    Rgb colour;
-};
-
 struct Design {
-    int tiles;        // floor cells per side
-    bool grout;       // dark lines between cells
-    bool sideLights;  // the placed light and the darkness source
-    float margin;     // transparent border around the rounded plate
+    int planks;    // floor boards across the plate
+    bool grain;    // wood grain and end joints
+    float margin;  // transparent border around the rounded plate
+    float figure;  // radius of the figure's core, in icon units
+    bool sparks;   // the five sparks round the core
 };
 
 Design designFor(int size) {
     if (size <= 24) {
-        return {3, false, false, 0.0f};
+        return {3, false, 0.0f, 0.2f, false};
     }
     if (size <= 48) {
-        return {4, true, false, 0.03f};
+        return {4, false, 0.03f, 0.16f, true};
     }
-    return {6, true, true, 0.04f};
+    return {5, true, 0.04f, 0.13f, true};
 }
 
-const Rgb kFigureWarm{1.0f, 0.72f, 0.28f};
-const Rgb kPlacedCool{0.45f, 0.75f, 1.0f};
-
-std::vector<Light> lightsFor(const Design& d) {
-    std::vector<Light> lights{{0.5f, 0.5f, 0.34f, 1.0f, kFigureWarm}};
-    if (d.sideLights) {
-        lights.push_back({0.22f, 0.78f, 0.22f, 0.55f, kPlacedCool});
-        lights.push_back({0.79f, 0.21f, 0.26f, -0.9f, {0.5f, 0.3f, 0.8f}});
-    }
-    return lights;
+// The flare sprite's profile: bright in the middle, exactly nothing at its radius.
+float flare(float r, float radius) {
+    const float r2 = (r * r) / (radius * radius);
+    if (r2 >= 1)
+        return 0;
+    return 0.75f * (1 - r2) * (1 - r2) + 0.25f * std::exp(-r2 * 14.0f);
 }
 
-// Light reaching a point of the floor, as a colour added to the dark tile.
-Rgb floorLight(const std::vector<Light>& lights, float x, float y) {
-    Rgb sum{0, 0, 0};
-    float dark = 0;
-    for (const Light& l : lights) {
-        const float d = std::hypot(x - l.x, y - l.y) / l.reach;
-        const float f = std::exp(-d * d * 1.6f);
-        if (l.power > 0) {
-            sum = sum + l.colour * (l.power * f);
-        } else {
-            dark += -l.power * f;
-        }
+// Light adds to what lies beneath and never goes past white.
+Rgb screen(Rgb c, Rgb light, float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return {c.r + (light.r - c.r) * v, c.g + (light.g - c.g) * v, c.b + (light.b - c.b) * v};
+}
+
+float hash(int a, int b) {
+    unsigned h = static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return (h & 0xffff) / 65535.0f;
+}
+
+// The boards, unlit: warm planks with dark seams, each plank its own tone.
+Rgb boards(const Design& d, float x, float y, float pixel) {
+    const float py = y * d.planks;
+    const int plank = static_cast<int>(py);
+    const float v = py - plank;
+    const float tone = 0.85f + 0.3f * hash(plank, 1);
+    float grain = 0.5f;
+    if (d.grain) {
+        // Grain runs along the plank: rings that waver slowly across it.
+        grain = 0.5f + 0.3f * std::sin(v * 26 + 2.5f * std::sin(x * 7 + plank * 1.7f)) +
+                0.1f * std::sin(x * 31 + plank);
     }
-    return sum * std::max(0.0f, 1 - dark);
+    Rgb wood = mix(Rgb{0.50f, 0.33f, 0.18f}, Rgb{0.70f, 0.50f, 0.30f}, grain) * tone;
+    // Seams between planks, at least a pixel wide so they survive at every size.
+    const float seam = std::max(0.012f, pixel * 0.8f) * d.planks;
+    if (v < seam)
+        wood = wood * 0.35f;
+    if (d.grain) {
+        const float joint = hash(plank, 2);
+        if (std::abs(x - joint) < pixel * 0.6f)
+            wood = wood * 0.45f;
+    }
+    return wood;
 }
 
 // Colour and coverage of one sample point of the icon.
-void shade(const Design& d, const std::vector<Light>& lights, float x, float y, Rgb& out,
-           float& alpha) {
+void shade(const Design& d, float pixel, float x, float y, Rgb& out, float& alpha) {
     // The rounded plate, by its signed distance (negative inside).
     const float m = d.margin, radius = 0.17f;
     const float qx = std::abs(x - 0.5f) - (0.5f - m - radius);
@@ -105,61 +118,38 @@ void shade(const Design& d, const std::vector<Light>& lights, float x, float y, 
         return;
     }
     alpha = 1;
-    const Rgb plate = mix(Rgb{0.035f, 0.045f, 0.085f}, Rgb{0.06f, 0.075f, 0.13f}, y);
+    const float r = std::hypot(x - 0.5f, y - 0.5f);
 
-    // The floor: each cell lit evenly by the light at its centre, as the game lights cells.
-    const float inset = m + 0.07f;
-    const float span = 1 - 2 * inset;
-    const float fx = (x - inset) / span * d.tiles, fy = (y - inset) / span * d.tiles;
-    Rgb c = plate;
-    if (fx >= 0 && fy >= 0 && fx < d.tiles && fy < d.tiles) {
-        const int cx = static_cast<int>(fx), cy = static_cast<int>(fy);
-        const float centreX = inset + (cx + 0.5f) * span / d.tiles;
-        const float centreY = inset + (cy + 0.5f) * span / d.tiles;
-        const Rgb lit = floorLight(lights, centreX, centreY);
-        Rgb tile = Rgb{0.05f, 0.06f, 0.10f} + lit * 0.6f;
-        if (d.grout) {
-            const float ex = std::min(fx - cx, 1 - (fx - cx));
-            const float ey = std::min(fy - cy, 1 - (fy - cy));
-            const float edge = std::min(ex, ey);
-            tile = mix(plate * 0.6f, tile, smoothstep(0.03f, 0.09f, edge));
-        }
-        c = tile;
-    }
+    // The floor in the figure's light: full near it, falling away to the dark.
+    const float lit = std::min(1.0f, 0.05f + 1.3f * std::exp(-(r * r) / (0.3f * 0.3f)));
+    Rgb c = boards(d, x, y, pixel) * lit;
 
-    // Glows over the floor: soft halos with hot cores; the darkness source as a dark hole
-    // with a violet rim.
-    for (const Light& l : lights) {
-        const float r = std::hypot(x - l.x, y - l.y);
-        if (l.power > 0) {
-            const float core = l.reach * 0.2f;
-            const float halo = std::exp(-(r * r) / (core * core * 2.5f));
-            c = c + l.colour * (halo * 0.9f * l.power);
-            const float hot = 1 - smoothstep(core * 0.45f, core * 0.75f, r);
-            c = mix(c, Rgb{1.0f, 0.98f, 0.9f}, hot);
-        } else {
-            const float hole = 1 - smoothstep(l.reach * 0.17f, l.reach * 0.3f, r);
-            const float rim = std::exp(-std::pow((r - l.reach * 0.3f) / (l.reach * 0.06f), 2.0f));
-            c = mix(c, Rgb{0.01f, 0.0f, 0.03f}, hole);
-            c = c + l.colour * (rim * 0.5f);
+    // The figure: a grey halo, a white core and five sparks circling it.
+    const float core = d.figure;
+    c = screen(c, Rgb{1, 1, 1}, 0.22f * flare(r, core * 2.4f));
+    c = screen(c, Rgb{1, 1, 1}, flare(r, core));
+    if (d.sparks) {
+        for (int k = 0; k < 5; ++k) {
+            const float a = 0.7f + k * 1.2566371f;
+            const float sx = 0.5f + core * 1.6f * std::cos(a);
+            const float sy = 0.5f + core * 1.6f * std::sin(a);
+            const float spark = core * (0.42f + 0.12f * (k % 2));
+            c = screen(c, Rgb{1, 1, 1}, 0.85f * flare(std::hypot(x - sx, y - sy), spark));
         }
     }
 
-    // A thin bright edge lifts the dark plate off dark panels.
-    c = mix(c, Rgb{0.25f, 0.3f, 0.45f}, (1 - smoothstep(0.0f, 0.012f, -inside)) * 0.6f);
+    // A thin edge lifts the dark plate off dark panels.
+    c = mix(c, Rgb{0.35f, 0.27f, 0.18f}, (1 - smoothstep(0.0f, 0.012f, -inside)) * 0.6f);
     out = c;
 }
 
 unsigned char toByte(float v) {
-    // A gentle curve so bright glows roll off instead of clipping flat.
-    const float t = 1 - std::exp(-std::max(v, 0.0f) * 1.6f);
-    const float mapped = t / (1 - std::exp(-1.6f));
-    return static_cast<unsigned char>(std::lround(std::clamp(mapped, 0.0f, 1.0f) * 255));
+    return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
 std::vector<unsigned char> render(int size) {
     const Design d = designFor(size);
-    const std::vector<Light> lights = lightsFor(d);
+    const float pixel = 1.0f / size;
     const int ss = size <= 64 ? 8 : 4;
     std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
     for (int py = 0; py < size; ++py) {
@@ -172,7 +162,7 @@ std::vector<unsigned char> render(int size) {
                     const float y = (py + (sy + 0.5f) / ss) / size;
                     Rgb c;
                     float a;
-                    shade(d, lights, x, y, c, a);
+                    shade(d, pixel, x, y, c, a);
                     sum = sum + c * a;
                     cover += a;
                 }
