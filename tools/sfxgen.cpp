@@ -1,9 +1,12 @@
 // brimvale-sfxgen OUTDIR: synthesises the game's five sound effects as 16-bit mono
-// 44100 Hz WAV files.
+// 44100 Hz WAV files, each brought to its loudness in the mix.
+// brimvale-sfxgen --measure FILE.wav...: prints the figures that mix is set by.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,11 +230,71 @@ std::vector<unsigned char> wav(const Samples& s) {
     return out;
 }
 
+// The samples of a 16-bit mono PCM WAV file, by walking its chunks; false for anything else.
+bool readMono16(const std::string& path, Samples& out, int& rate) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(file)), {});
+    auto u32 = [&](std::size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    auto u16 = [&](std::size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
+        return false;
+    }
+    bool format = false;
+    out.clear();
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id(b.begin() + long(at), b.begin() + long(at) + 4);
+        const std::size_t size = u32(at + 4);
+        if (size > b.size() - at - 8)
+            return false;
+        if (id == "fmt " && size >= 16) {
+            format = u16(at + 8) == 1 && u16(at + 10) == 1 && u16(at + 22) == 16;
+            rate = int(u32(at + 12));
+        } else if (id == "data" && format) {
+            for (std::size_t i = 0; i + 1 < size; i += 2) {
+                out.push_back(int16_t(uint16_t(u16(at + 8 + i))) / 32768.0);
+            }
+            return rate > 0;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Prints the figures the mix is balanced by, for any 16-bit mono WAV file.
+int measure(int count, char** paths) {
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        Samples s;
+        int rate = 0;
+        if (!readMono16(paths[i], s, rate) || s.empty()) {
+            std::fprintf(stderr, "%s: not a 16-bit mono PCM WAV file\n", paths[i]);
+            status = 1;
+            continue;
+        }
+        const double low = content::energyShare(s, content::butterworth(s, 150, false, rate));
+        std::printf(
+            "%s: %.1f dB A-weighted over the loudest 100 ms, peak %.1f dBFS, %.0f%% "
+            "of the energy under 150 Hz, clicks: %zu\n",
+            paths[i], content::loudnessDb(s, rate), 20 * std::log10(peakOf(s) + 1e-12), 100 * low,
+            content::discontinuities(s, rate).size());
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--measure") {
+        return measure(argc - 2, argv + 2);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: brimvale-sfxgen OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: brimvale-sfxgen OUTDIR\n"
+                     "       brimvale-sfxgen --measure FILE.wav...\n");
         return 2;
     }
     const std::string dir = argv[1];
