@@ -20,8 +20,9 @@
 #include "level/level.h"
 #include "level/stress_map.h"
 #include "menus/menu.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
 #include "presentation/text.h"
+#include "world/step.h"
 
 namespace {
 
@@ -37,13 +38,9 @@ void bareFrame(benchmark::State& state) {
 // Three seconds of play with nobody at the keys: the level lit, the sources puffing.
 void settle() {
     resetRandom();
+    world::FixedSteps steps(level);
     for (int i = 0; i < 300; ++i) {
-        level.tickCount += 1;
-        level.clock += 0.01;
-        level.stepEntities();
-        if (i % 2 == 1) {
-            level.stepLighting();
-        }
+        steps.step({});
     }
 }
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/game.h"
+#include "app/game_record.h"
 #include "bench_support.h"
 #include "entities/breaker.h"
 #include "entities/entity.h"
@@ -18,6 +18,7 @@
 #include "level/stress_map.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
+#include "world/step.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ void lightingOnStressMap(benchmark::State& state, Step which, int size, int ligh
 }
 
 void entityStep() {
-    level.tickCount += 1;
-    level.clock += 0.01;
-    level.stepEntities();
+    world::entityStep(level);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -11,13 +11,14 @@
 #include <sstream>
 #include <vector>
 
-#include "app/game.h"
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
+#include "level/level_list.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
+#include "world/step.h"
 
 namespace fuzzcheck {
 
@@ -417,22 +418,19 @@ std::string mapLoading(const unsigned char* data, std::size_t size) {
     }
     const unsigned char held = data[size - 1];
     const int chord[] = {key::Left, key::Right, key::Up, key::Down, key::LeftCtrl, key::LeftAlt};
+    world::KeySet keysHeld;
     for (int i = 0; i < 6; ++i) {
         if ((held >> i) & 1) {
-            keys.hold(chord[i]);
+            keysHeld.insert(chord[i]);
         }
     }
     if ((held >> 6) & 1) {
-        keys.hold(key::F3);
-        keys.hold(key::F10);
+        keysHeld.insert(key::F3);
+        keysHeld.insert(key::F10);
     }
+    world::FixedSteps world(level);
     for (int step = 1; step <= 120; ++step) {
-        level.tickCount += 1;
-        level.clock += 0.01;
-        level.stepEntities();
-        if (step % 2 == 0) {
-            level.stepLighting();
-        }
+        world.step(keysHeld);
         if (std::string state = level.brokenInvariant(); !state.empty()) {
             return finish("after step " + std::to_string(step) + ": " + state);
         }

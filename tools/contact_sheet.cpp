@@ -5,10 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +13,9 @@
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
-#include "platform/scripted.h"
+#include "platform/scripted_window.h"
 #include "presentation/text.h"
+#include "world/keys_file.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -32,31 +29,6 @@ constexpr int kTileW = kWidth / 2, kTileH = kHeight / 2;
 
 using Frame = std::vector<unsigned char>;  // kWidth x kHeight, bottom row first
 
-// The held keys of every entity step, from a key script.
-std::vector<std::set<int>> readScript(const std::string& path) {
-    static const std::map<std::string, int> names = {
-        {"Left", key::Left},       {"Right", key::Right},     {"Up", key::Up},
-        {"Down", key::Down},       {"LeftCtrl", key::LeftCtrl}, {"LeftAlt", key::LeftAlt},
-        {"F3", key::F3},           {"F10", key::F10}};
-    std::vector<std::set<int>> steps;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        long count = 0;
-        if (!(words >> count)) continue;
-        std::set<int> held;
-        std::string word;
-        while (words >> word) {
-            const auto it = names.find(word);
-            if (it != names.end()) held.insert(it->second);
-        }
-        steps.insert(steps.end(), static_cast<std::size_t>(count), held);
-    }
-    return steps;
-}
-
 Frame grab(platform::ScriptedBackend& backend) {
     glFinish();
     int w = 0, h = 0;
@@ -67,18 +39,20 @@ Frame grab(platform::ScriptedBackend& backend) {
 
 // Runs passes of 0.01 s, holding the script's keys for each entity step, until the goal is
 // reached and the win has shown for a moment, or the script has run out.
-void play(platform::ScriptedBackend& backend, LoopState& loop,
-          const std::vector<std::set<int>>& script) {
+void play(platform::ScriptedBackend& backend, LoopState& loop, const keysfile::Script& script) {
     const int start = level.tickCount;
     int after = -1;
     for (int pass = 0; pass < 20000; ++pass) {
-        const std::size_t step = static_cast<std::size_t>(level.tickCount - start);
-        backend.setHeld(step < script.size() ? script[step] : std::set<int>());
+        const long long step = level.tickCount - start;
+        backend.setHeld(script.keysAt(step));
         backend.advance(0.01);
         runPass(loop);
-        if (level.goalReached && after < 0) after = 30;
-        if (after >= 0 && after-- == 0) break;
-        if (step > script.size() + 200) break;
+        if (level.goalReached && after < 0)
+            after = 30;
+        if (after >= 0 && after-- == 0)
+            break;
+        if (step > script.total + 200)
+            break;
     }
     backend.releaseAll();
 }
@@ -100,7 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot enter %s\n", argv[1]);
         return 1;
     }
-    static platform::ScriptedBackend backend(true);
+    static platform::ScriptedWindowBackend backend;
     platform::setBackend(&backend);
     if (!backend.init() || !backend.openWindow(kWidth, kHeight, false)) {
         std::fprintf(stderr, "no display: run under Xvfb\n");
@@ -121,13 +95,22 @@ int main(int argc, char** argv) {
     level.load("title");
     primeLoop(loop);
     mainMenu.activate();
-    play(backend, loop, std::vector<std::set<int>>(400));
+    keysfile::Script still;
+    still.segments.push_back({400, {}});
+    still.total = 400;
+    play(backend, loop, still);
     frames.push_back(grab(backend));
 
     game.cameraMode = 0;  // the overview shows the whole of most levels
     for (std::size_t i = 0; i < levelList.size(); ++i) {
+        keysfile::Script script;
+        std::string why;
+        if (!keysfile::read(contentDir + "/levels/" + levelList.names[i] + ".keys", script, why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
         goToLevel(static_cast<int>(i));
-        play(backend, loop, readScript(contentDir + "/levels/" + levelList.names[i] + ".keys"));
+        play(backend, loop, script);
         std::printf("%s: %s, %d %% lit\n", levelList.names[i].c_str(),
                     level.goalReached ? "won" : "NOT won",
                     static_cast<int>(100 * level.litShare + 0.25f));
@@ -148,8 +131,9 @@ int main(int argc, char** argv) {
                     for (int dy = 0; dy < 2; ++dy) {
                         for (int dx = 0; dx < 2; ++dx) {
                             const int sy = kHeight - 1 - (2 * y + dy);  // frames are bottom first
-                            sum += frames[f][(static_cast<std::size_t>(sy) * kWidth + 2 * x + dx) *
-                                                 3 + k];
+                            sum +=
+                                frames[f][(static_cast<std::size_t>(sy) * kWidth + 2 * x + dx) * 3 +
+                                          k];
                         }
                     }
                     sheet[(static_cast<std::size_t>(oy + y) * sheetW + ox + x) * 3 + k] =

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/entry.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
 
 int main(int argc, char** argv) {
     platform::setBackend(platform::glfwBackend());

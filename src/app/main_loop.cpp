@@ -9,6 +9,7 @@
 #include "app/overlays.h"
 #include "entities/player.h"
 #include "level/level.h"
+#include "level/level_draw.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
 #include "presentation/text.h"
@@ -24,6 +25,16 @@ void primeLoop(LoopState& state) {
     state.lastTime = now;
 }
 
+namespace {
+
+// Key presses between two entity steps of one pass reach the game before the next step.
+class PollBetweenSteps : public world::StepObserver {
+  public:
+    void between() override { platform::backend().pollEvents(); }
+};
+
+}  // namespace
+
 double advanceTime(LoopState& state) {
     platform::Backend& b = platform::backend();
     const double now = b.time();
@@ -35,23 +46,8 @@ double advanceTime(LoopState& state) {
     if ((game.activeMenu != nullptr && game.activeMenu != &mainMenu) || game.helpShown) {
         dt = 0.0;
     }
-    state.entityTimer -= dt;
-    state.lightingTimer -= dt;
-    while (state.entityTimer <= 0.0 || state.lightingTimer <= 0.0) {
-        if (state.entityTimer <= 0.0) {
-            state.entityTimer += kEntityStep;
-            level.tickCount += 1;
-            level.clock += kEntityStep;
-            level.stepEntities();
-        }
-        if (state.entityTimer <= 0.0) {
-            b.pollEvents();
-        }
-        if (state.lightingTimer <= 0.0) {
-            state.lightingTimer += kLightingStep;
-            level.stepLighting();
-        }
-    }
+    PollBetweenSteps poll;
+    world::advance(level, state, dt, kEntityStep, &poll);
     return dt;
 }
 
@@ -94,7 +90,7 @@ void drawScene() {
     setPerspectiveView();
     placeCamera();
     if (!game.helpShown) {
-        level.draw();
+        drawLevel(level);
     }
 
     setFlatView();

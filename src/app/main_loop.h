@@ -1,17 +1,16 @@
 #pragma once
 
-// State the main loop keeps for its whole run.
-struct LoopState {
+#include "world/step.h"
+
+// State the main loop keeps for its whole run: the world's step timers and the frame counter.
+struct LoopState : world::StepTimers {
     double lastTime = 0.0;
-    double entityTimer = 0.0;
-    double lightingTimer = 0.0;
     int frameCount = 0;
     double nextFpsUpdate = 0.0;
 };
 
-// The step lengths: single-precision values widened to double.
-constexpr double kEntityStep = static_cast<double>(0.01f);
-constexpr double kLightingStep = static_cast<double>(0.02f);
+using world::kEntityStep;
+using world::kLightingStep;
 constexpr double kMaxPassTime = 0.05;
 
 // Resets the level clock and tick count and primes the timers from the library time now.

@@ -1,7 +1,9 @@
 #include "entities/entity.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "entities/canvas.h"
 #include "entities/particle.h"
 #include "level/level.h"
 
@@ -82,4 +84,18 @@ int randomInt() {
 
 void resetRandom() {
     generator().seed(1);
+}
+
+void Entity::draw(Canvas& canvas) {
+    // Darkness takes away from what lies beneath instead of adding to it.
+    if (light < 0.0f) {
+        canvas.darken(true);
+    }
+    canvas.colour(color[0], color[1], color[2], color[3]);
+    const float s = static_cast<float>(
+        size + size * 0.18 * std::sin(1.4 * level.clock + 3.123 * x + 2.45123 * y));
+    canvas.flatSquare(x, y, s, 0.5f);
+    if (light < 0.0f) {
+        canvas.darken(false);
+    }
 }

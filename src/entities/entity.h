@@ -1,8 +1,10 @@
 #pragma once
 
+class Canvas;
+
 // Everything in a level that moves, glows or darkens.
 class Entity {
-public:
+  public:
     float x = 0.0f;
     float y = 0.0f;
     float light = 0.0f;
@@ -11,7 +13,8 @@ public:
     bool dead = false;
 
     Entity() = default;
-    virtual void draw();
+    // Paints the entity; the level draws every entity in list order.
+    virtual void draw(Canvas& canvas);
     virtual void update();
     // Entities are deleted through base pointers by the level's list.
     virtual ~Entity() = default;
@@ -19,9 +22,6 @@ public:
     // Outside the no-light band: a light or darkness source.
     bool carriesLight() const { return light > 0.0001f || light < -0.0001f; }
 };
-
-// A textured square lying flat at height h, centred at world (x, h, y).
-void drawFlatSquare(float x, float y, float halfSize, float h);
 
 // Uniform random integer in 0..32767; every run draws the same sequence.
 int randomInt();

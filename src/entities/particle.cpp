@@ -26,3 +26,18 @@ void Particle::update() {
         dead = true;
     }
 }
+
+void Particle::draw(Canvas& canvas) {
+    const float keptSize = size;
+    const float kept[3] = {color[0], color[1], color[2]};
+    const float f = life / maxLife;
+    for (int i = 0; i < 3; ++i) {
+        color[i] *= f;
+    }
+    size = size * 0.5f + 0.5f * life * size / maxLife;
+    Entity::draw(canvas);
+    size = keptSize;
+    for (int i = 0; i < 3; ++i) {
+        color[i] = kept[i];
+    }
+}

@@ -3,7 +3,7 @@
 #include "entities/entity.h"
 
 class Particle : public Entity {
-public:
+  public:
     float vx = 0.0f;
     float vy = 0.0f;
     float life = 0.0f;
@@ -11,6 +11,6 @@ public:
 
     Particle(float x, float y, float vx, float vy, float size, float red, float green, float blue,
              float life);
-    void draw() override;
+    void draw(Canvas& canvas) override;
     void update() override;
 };

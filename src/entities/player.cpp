@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "entities/breaker.h"
+#include "entities/canvas.h"
 #include "entities/particle.h"
 #include "level/level.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
 #include "presentation/sound_bank.h"
+#include "world/step.h"
 
 Player::Player() {
     light = 1.1f;
@@ -23,9 +24,8 @@ bool Player::canStandAt(float px, float py) const {
 }
 
 void Player::update() {
-    platform::Backend& keys = platform::backend();
-    const int dx = (keys.keyHeld(key::Left) ? 1 : 0) - (keys.keyHeld(key::Right) ? 1 : 0);
-    const int dy = (keys.keyHeld(key::Up) ? 1 : 0) - (keys.keyHeld(key::Down) ? 1 : 0);
+    const int dx = (world::keyHeld(key::Left) ? 1 : 0) - (world::keyHeld(key::Right) ? 1 : 0);
+    const int dy = (world::keyHeld(key::Up) ? 1 : 0) - (world::keyHeld(key::Down) ? 1 : 0);
 
     // Each axis on its own, so a diagonal walk slides along a wall.
     const float stepX = 0.05f * dx;
@@ -39,7 +39,7 @@ void Player::update() {
 
     if (bombCooldown != 0) {
         bombCooldown -= 1;
-    } else if (keys.keyHeld(key::LeftCtrl) && bombs != 0) {
+    } else if (world::keyHeld(key::LeftCtrl) && bombs != 0) {
         playSound("sfx/shoe.wav");
         level.entities.push_front(new Breaker(x, y, 2 * 0.05f * dx, 2 * 0.05f * dy));
         bombCooldown = 100;
@@ -48,7 +48,7 @@ void Player::update() {
 
     if (lightCooldown != 0) {
         lightCooldown -= 1;
-    } else if (keys.keyHeld(key::LeftAlt) && lights != 0) {
+    } else if (world::keyHeld(key::LeftAlt) && lights != 0) {
         playSound("sfx/pop.wav");
         Entity* placed = new Entity();
         placed->x = x;
@@ -105,4 +105,24 @@ void Player::update() {
     if (sucking && level.tickCount % 40 == 0) {
         playSound("sfx/suck.wav");
     }
+}
+
+void Player::draw(Canvas& canvas) {
+    Entity::draw(canvas);
+    const double clock = level.clock;
+    canvas.colour(0.75f, 0.75f, 0.75f);
+    for (float a = 0.0f; a < 6.283185307179586; a += 1.2566370614359172f) {
+        const float sx = static_cast<float>(x + 0.5 * std::cos(a + 0.7 * clock));
+        const float sy = static_cast<float>(y + 0.5 * std::sin(a + 0.7 * clock));
+        const float half =
+            static_cast<float>(0.2 + 0.1 * std::sin(0.34 * a + (0.24 * a + 0.36) * clock));
+        canvas.flatSquare(sx, sy, half, 0.5f);
+    }
+    canvas.colour(0.375f, 0.375f, 0.375f);
+    const double g = std::sin(1.123 * x + clock + 0.45123 * y);
+    const float halo = static_cast<float>(0.75 + 0.1 * g);
+    canvas.flatSquare(x, y, halo, 0.35f);
+    canvas.flatSquare(x, y, halo, 0.65f);
+    canvas.colour(0.25f, 0.25f, 0.25f);
+    canvas.flatSquare(x, y, static_cast<float>(1.5 + 0.2 * g), 0.5f);
 }

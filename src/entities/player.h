@@ -3,14 +3,14 @@
 #include "entities/entity.h"
 
 class Player : public Entity {
-public:
+  public:
     int bombs = 10;
     int bombCooldown = 0;
     int lights = 5;
     int lightCooldown = 0;
 
     Player();
-    void draw() override;
+    void draw(Canvas& canvas) override;
     void update() override;
     bool canStandAt(float px, float py) const;
 };

@@ -29,11 +29,12 @@ struct Level {
     float litShare = 0.0f;
     int goalPercent = 0;
     bool goalReached = false;
-    std::vector<Cell> cells;         // row-major, cell (x, y) at y * width + x
-    std::vector<float> cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
-    std::list<Entity*> entities;     // owned; light-bearing entities first, lightless particles last
-    Player* player = nullptr;        // not owning; also in entities
-    // What the lighting step keeps from one step to the next (lighting_fast.cpp).
+    std::vector<Cell> cells;  // row-major, cell (x, y) at y * width + x
+    std::vector<float>
+        cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
+    std::list<Entity*> entities;  // owned; light-bearing entities first, lightless particles last
+    Player* player = nullptr;     // not owning; also in entities
+    // What the lighting step keeps from one step to the next (lighting.cpp).
     std::shared_ptr<LightingCache> lightingCache;
 
     Level() = default;
@@ -44,7 +45,9 @@ struct Level {
     bool isWalkable(int x, int y) const;
     Cell& cell(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
     const Cell& cell(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
-    float& corner(int cx, int cy) { return cornerLight[static_cast<std::size_t>(cy) * (width + 1) + cx]; }
+    float& corner(int cx, int cy) {
+        return cornerLight[static_cast<std::size_t>(cy) * (width + 1) + cx];
+    }
     float corner(int cx, int cy) const {
         return cornerLight[static_cast<std::size_t>(cy) * (width + 1) + cx];
     }
@@ -67,9 +70,6 @@ struct Level {
     // lightless particle, the player in the list, the lit share within 0..1. Empty when
     // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).
     std::string brokenInvariant() const;
-
-    // Draws the level in the perspective view (needs a graphics context).
-    void draw();
 };
 
 extern Level level;

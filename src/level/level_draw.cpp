@@ -1,6 +1,9 @@
+#include "level/level_draw.h"
+
 #include <GL/gl.h>
 
 #include "entities/entity.h"
+#include "entities/entity_draw.h"
 #include "level/level.h"
 #include "platform/platform.h"
 
@@ -14,17 +17,18 @@ void vertex(float shade, float s, float t, float x, float y, float z) {
 
 }  // namespace
 
-void Level::draw() {
+void drawLevel(Level& lvl) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_TEXTURE_2D);
 
     // Cells too small for their corner grid (a level filled by hand) are not drawn.
-    const bool gridOk = cells.size() == static_cast<std::size_t>(width) * height &&
-                        cornerLight.size() == static_cast<std::size_t>(width + 1) * (height + 1);
-    for (int y = 0; gridOk && y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Cell& c = cell(x, y);
+    const bool gridOk =
+        lvl.cells.size() == static_cast<std::size_t>(lvl.width) * lvl.height &&
+        lvl.cornerLight.size() == static_cast<std::size_t>(lvl.width + 1) * (lvl.height + 1);
+    for (int y = 0; gridOk && y < lvl.height; ++y) {
+        for (int x = 0; x < lvl.width; ++x) {
+            const Cell& c = lvl.cell(x, y);
             if (c.noFloor) {
                 continue;
             }
@@ -34,10 +38,10 @@ void Level::draw() {
             const float fx = static_cast<float>(x);
             const float fz = static_cast<float>(y);
             const float h = c.wall ? 1.0f : 0.0f;
-            const float l00 = corner(x, y);
-            const float l01 = corner(x, y + 1);
-            const float l11 = corner(x + 1, y + 1);
-            const float l10 = corner(x + 1, y);
+            const float l00 = lvl.corner(x, y);
+            const float l01 = lvl.corner(x, y + 1);
+            const float l11 = lvl.corner(x + 1, y + 1);
+            const float l10 = lvl.corner(x + 1, y);
 
             glBegin(GL_QUADS);
             vertex(l00, 0, 0, fx, h, fz);
@@ -47,25 +51,25 @@ void Level::draw() {
             if (c.wall) {
                 // Sides a neighbouring wall would hide are left out; sides are a little brighter.
                 const float k = 1.1f;
-                if (x == 0 || !cell(x - 1, y).wall) {
+                if (x == 0 || !lvl.cell(x - 1, y).wall) {
                     vertex(k * l00, 0, 0, fx, 0, fz);
                     vertex(k * l01, 0, 1, fx, 0, fz + 1);
                     vertex(k * l01, 1, 1, fx, 1, fz + 1);
                     vertex(k * l00, 1, 0, fx, 1, fz);
                 }
-                if (x == width - 1 || !cell(x + 1, y).wall) {
+                if (x == lvl.width - 1 || !lvl.cell(x + 1, y).wall) {
                     vertex(k * l10, 0, 0, fx + 1, 0, fz);
                     vertex(k * l10, 0, 1, fx + 1, 1, fz);
                     vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
                     vertex(k * l11, 1, 0, fx + 1, 0, fz + 1);
                 }
-                if (y == 0 || !cell(x, y - 1).wall) {
+                if (y == 0 || !lvl.cell(x, y - 1).wall) {
                     vertex(k * l00, 0, 0, fx, 0, fz);
                     vertex(k * l00, 0, 1, fx, 1, fz);
                     vertex(k * l10, 1, 1, fx + 1, 1, fz);
                     vertex(k * l10, 1, 0, fx + 1, 0, fz);
                 }
-                if (y == height - 1 || !cell(x, y + 1).wall) {
+                if (y == lvl.height - 1 || !lvl.cell(x, y + 1).wall) {
                     vertex(k * l01, 0, 0, fx, 0, fz + 1);
                     vertex(k * l11, 0, 1, fx + 1, 0, fz + 1);
                     vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
@@ -90,7 +94,8 @@ void Level::draw() {
     glDepthMask(GL_FALSE);
     // Screen-like: light adds to what is behind without passing white.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    for (Entity* e : entities) {
-        e->draw();
+    GlCanvas canvas;
+    for (Entity* e : lvl.entities) {
+        e->draw(canvas);
     }
 }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
 
 namespace platform {
 
@@ -77,6 +77,13 @@ class GlfwBackend : public Backend {
     bool closeRequested() override { return window_ != nullptr && glfwWindowShouldClose(window_); }
 
     bool hasGraphics() override { return window_ != nullptr; }
+
+    unsigned genTexture() override { return gl::genTexture(); }
+    void bindTexture(unsigned name) override { gl::bindTexture(name); }
+    bool loadTexture2D(const std::string& path, bool mipmaps) override {
+        return gl::loadTexture2D(path, mipmaps);
+    }
+    void setTextureFilters(bool mipmapped) override { gl::setTextureFilters(mipmapped); }
 
   private:
     GLFWwindow* window_ = nullptr;

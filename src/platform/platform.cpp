@@ -1,8 +1,5 @@
 #include "platform/platform.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cstdio>
 
 #include "platform/scripted.h"
@@ -66,39 +63,6 @@ bool loadTexture2D(const std::string& path, bool mipmaps) {
 }
 void setTextureFilters(bool mipmapped) {
     backend().setTextureFilters(mipmapped);
-}
-
-// The GL versions, shared by every back end with a graphics context.
-unsigned Backend::genTexture() {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    return name;
-}
-
-void Backend::bindTexture(unsigned name) {
-    glBindTexture(GL_TEXTURE_2D, name);
-}
-
-bool Backend::loadTexture2D(const std::string& path, bool mipmaps) {
-    Image image;
-    if (!readImage(path, image)) {
-        return false;
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (mipmaps) {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB,
-                          GL_UNSIGNED_BYTE, image.pixels.data());
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image.width, image.height, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, image.pixels.data());
-    }
-    return true;
-}
-
-void Backend::setTextureFilters(bool mipmapped) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 }  // namespace platform

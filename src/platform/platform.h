@@ -6,8 +6,10 @@
 
 #include "platform/keys.h"
 
-// The only door to the window system, image files, textures and sound. Everything else
-// in the game calls these; tests and the headless simulator install scripted back ends.
+// The seams between the game and the machine: window and keys, time, textures, sound and
+// diagnostics. The interfaces and image decoding here belong to the world library; the back
+// ends that fill them are installed from outside: the desktop's (desktop.h), the scripted
+// ones of tests and the simulator (scripted.h), or another platform's.
 namespace platform {
 
 using KeyCallback = void (*)(int key, int action);
@@ -33,11 +35,12 @@ class Backend {
     // Whether a graphics context is current; without one, texture calls do nothing.
     virtual bool hasGraphics() = 0;
 
-    // Textures; the free functions below forward here.
-    virtual unsigned genTexture();
-    virtual void bindTexture(unsigned name);
-    virtual bool loadTexture2D(const std::string& path, bool mipmaps);
-    virtual void setTextureFilters(bool mipmapped);
+    // Textures; the free functions below forward here. Level loading creates its tile
+    // textures through these, so a back end without graphics makes them do nothing.
+    virtual unsigned genTexture() = 0;
+    virtual void bindTexture(unsigned name) = 0;
+    virtual bool loadTexture2D(const std::string& path, bool mipmaps) = 0;
+    virtual void setTextureFilters(bool mipmapped) = 0;
 };
 
 // The installed back end; a scripted one without graphics until main installs the real one.
@@ -93,9 +96,5 @@ using MessageSink = void (*)(const std::string& text);
 void message(const std::string& text);
 // Installs a sink; null restores standard output.
 void setMessageSink(MessageSink sink);
-
-// The real back ends.
-Backend* glfwBackend();
-SoundBackend* sdlSound();
 
 }  // namespace platform

@@ -1,23 +1,9 @@
 #include "platform/scripted.h"
 
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
-
 namespace platform {
 
-ScriptedBackend::~ScriptedBackend() {
-    terminate();
-}
-
 bool ScriptedBackend::init() {
-    if (initFails) {
-        return false;
-    }
-    if (withGraphics_ && !glfwUp_) {
-        glfwUp_ = glfwInit() == GLFW_TRUE;
-        return glfwUp_;
-    }
-    return true;
+    return !initFails;
 }
 
 bool ScriptedBackend::openWindow(int width, int height, bool fullscreen) {
@@ -27,50 +13,14 @@ bool ScriptedBackend::openWindow(int width, int height, bool fullscreen) {
     openedWidth = width;
     openedHeight = height;
     openedFullscreen = fullscreen;
-    if (!withGraphics_) {
-        return true;
-    }
-    if (!glfwUp_ && !init()) {
-        return false;
-    }
-    if (window_ != nullptr) {
-        glfwDestroyWindow(static_cast<GLFWwindow*>(window_));
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RED_BITS, 8);
-    glfwWindowHint(GLFW_GREEN_BITS, 8);
-    glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_FALSE);  // read back exactly what was drawn
-    GLFWwindow* w = glfwCreateWindow(width, height, "Brimvale test", nullptr, nullptr);
-    if (w == nullptr) {
-        return false;
-    }
-    glfwMakeContextCurrent(w);
-    window_ = w;
     return true;
 }
 
-void ScriptedBackend::terminate() {
-    if (window_ != nullptr) {
-        glfwDestroyWindow(static_cast<GLFWwindow*>(window_));
-        window_ = nullptr;
-    }
-    if (glfwUp_) {
-        glfwTerminate();
-        glfwUp_ = false;
-    }
-}
+void ScriptedBackend::terminate() {}
 
 void ScriptedBackend::framebufferSize(int& width, int& height) {
-    if (window_ != nullptr) {
-        glfwGetFramebufferSize(static_cast<GLFWwindow*>(window_), &width, &height);
-    } else {
-        width = openedWidth;
-        height = openedHeight;
-    }
+    width = openedWidth;
+    height = openedHeight;
 }
 
 void ScriptedBackend::deliverQueued() {
@@ -101,47 +51,27 @@ void ScriptedBackend::pollEvents() {
 
 void ScriptedBackend::swapBuffers() {
     swaps_ += 1;
-    if (window_ != nullptr) {
-        glFinish();
-    }
     deliverQueued();
 }
 
 std::vector<unsigned char> ScriptedBackend::readPixels(int& width, int& height) {
     framebufferSize(width, height);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    if (window_ != nullptr) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_FRONT);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    }
-    return pixels;
+    return std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3);
 }
 
 unsigned ScriptedBackend::genTexture() {
-    return window_ != nullptr ? Backend::genTexture() : nextTexture_++;
+    return nextTexture_++;
 }
 
-void ScriptedBackend::bindTexture(unsigned name) {
-    if (window_ != nullptr) {
-        Backend::bindTexture(name);
-    }
-}
+void ScriptedBackend::bindTexture(unsigned) {}
 
-bool ScriptedBackend::loadTexture2D(const std::string& path, bool mipmaps) {
+bool ScriptedBackend::loadTexture2D(const std::string& path, bool) {
     textureLoads.push_back(path);
-    if (window_ != nullptr) {
-        return Backend::loadTexture2D(path, mipmaps);
-    }
     Image image;
     return readImage(path, image);
 }
 
-void ScriptedBackend::setTextureFilters(bool mipmapped) {
-    if (window_ != nullptr) {
-        Backend::setTextureFilters(mipmapped);
-    }
-}
+void ScriptedBackend::setTextureFilters(bool) {}
 
 void* CountingSound::handleFor(const std::string& path) {
     auto& slot = handles_[path];

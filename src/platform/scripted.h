@@ -12,12 +12,12 @@
 namespace platform {
 
 // A back end whose clock, held keys and key events are set by a script (a test or the
-// headless simulator). With graphics it opens a hidden real window, so frames can be drawn
-// and read back while time and input stay scripted.
+// headless simulator). It has no window: texture calls are counted, not performed. The
+// desktop library's ScriptedWindowBackend (scripted_window.h) adds a hidden real window, so
+// frames can be drawn and read back while time and input stay scripted.
 class ScriptedBackend : public Backend {
   public:
-    explicit ScriptedBackend(bool withGraphics = false) : withGraphics_(withGraphics) {}
-    ~ScriptedBackend() override;
+    ScriptedBackend() = default;
 
     bool init() override;
     bool openWindow(int width, int height, bool fullscreen) override;
@@ -30,7 +30,7 @@ class ScriptedBackend : public Backend {
     void swapBuffers() override;
     void sleep(double seconds) override { sleeps_ += 1; }
     bool closeRequested() override { return closeRequested_; }
-    bool hasGraphics() override { return window_ != nullptr; }
+    bool hasGraphics() override { return false; }
     // Without graphics, texture names are counted out and loads recorded, not performed.
     unsigned genTexture() override;
     void bindTexture(unsigned name) override;
@@ -58,15 +58,13 @@ class ScriptedBackend : public Backend {
     int openedWidth = 0, openedHeight = 0;
     bool openedFullscreen = false;
 
-    // Reads back the colour buffer, bottom row first, 3 bytes per pixel.
-    std::vector<unsigned char> readPixels(int& width, int& height);
+    // Reads back the colour buffer, bottom row first, 3 bytes per pixel; black without a window.
+    virtual std::vector<unsigned char> readPixels(int& width, int& height);
 
-  private:
+  protected:
     void deliverQueued();
 
-    bool withGraphics_;
-    void* window_ = nullptr;  // GLFWwindow*
-    bool glfwUp_ = false;
+  private:
     double now_ = 0.0;
     std::set<int> held_;
     std::deque<std::pair<int, int>> queued_;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/game.h"
+#include "app/game_record.h"
 #include "platform/platform.h"
 
 std::unique_ptr<std::map<std::string, void*>> sampleCache;

@@ -13,10 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,8 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
+#include "world/keys_file.h"
+#include "world/step.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ struct Options {
     bool checkInvariants = false;
 };
 
-// Keys held for the next `count` entity steps.
-struct Segment {
-    long long count = 0;
-    std::set<int> keys;
-};
-
 void error(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
@@ -66,90 +60,6 @@ void error(const std::string& text) {
 // The game prints its diagnostics on standard output; here they would spoil the JSON.
 void toStandardError(const std::string& text) {
     error(text);
-}
-
-// A count or step number: decimal digits only, within what the tick counter can hold.
-bool parseCount(const std::string& text, long long& value) {
-    if (text.empty() || text.size() > 10) {
-        return false;
-    }
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value <= 2147483647LL;
-}
-
-bool keyCode(const std::string& name, int& code) {
-    static const struct {
-        const char* name;
-        int code;
-    } keys[] = {{"Left", key::Left},
-                {"Right", key::Right},
-                {"Up", key::Up},
-                {"Down", key::Down},
-                {"LeftCtrl", key::LeftCtrl},
-                {"LeftAlt", key::LeftAlt},
-                {"F3", key::F3},
-                {"F10", key::F10}};
-    for (const auto& k : keys) {
-        if (name == k.name) {
-            code = k.code;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool readInput(const std::string& path, std::vector<Segment>& segments, long long& total) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error(path + ": cannot read the input file");
-        return false;
-    }
-    total = 0;
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-        number += 1;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            line.erase(hash);
-        }
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) {
-            continue;  // blank or only a comment
-        }
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        Segment segment;
-        if (!parseCount(word, segment.count)) {
-            error(where + "malformed line: expected a step count, found \"" + word + "\"");
-            return false;
-        }
-        while (words >> word) {
-            int code = 0;
-            if (!keyCode(word, code)) {
-                error(where + "unknown key \"" + word + "\"");
-                return false;
-            }
-            segment.keys.insert(code);
-        }
-        total += segment.count;
-        if (total > 2147483647LL) {
-            error(where + "malformed line: more steps than can be run");
-            return false;
-        }
-        segments.push_back(segment);
-    }
-    if (file.bad()) {
-        error(path + ": cannot read the input file");
-        return false;
-    }
-    return true;
 }
 
 // Held keys that change at random moments, the same for the same seed on every machine
@@ -210,7 +120,7 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return usage("--root needs a directory");
         } else if (arg == "--steps") {
             std::string text;
-            if (!value(text) || !parseCount(text, o.steps)) {
+            if (!value(text) || !keysfile::parseCount(text, o.steps)) {
                 return usage("--steps needs a whole number of steps");
             }
         } else if (arg == "--input") {
@@ -222,7 +132,7 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.cells = true;
         } else if (arg == "--random-keys") {
             std::string text;
-            if (!value(text) || !parseCount(text, o.seed)) {
+            if (!value(text) || !keysfile::parseCount(text, o.seed)) {
                 return usage("--random-keys needs a whole number as its seed");
             }
             o.randomKeys = true;
@@ -417,16 +327,20 @@ int main(int argc, char** argv) {
         return status;
     }
     // The input file is named relative to where we were started, not to the data root.
-    std::vector<Segment> segments;
-    long long inputSteps = 0;
-    if (!options.inputPath.empty() && !readInput(options.inputPath, segments, inputSteps)) {
-        return kStatusBadInput;
+    keysfile::Script script;
+    if (!options.inputPath.empty()) {
+        std::string why;
+        if (!keysfile::read(options.inputPath, script, why)) {
+            error(why);
+            return kStatusBadInput;
+        }
     }
     const long long steps =
-        options.steps >= 0 ? options.steps : (options.inputPath.empty() ? 0 : inputSteps);
+        options.steps >= 0 ? options.steps : (options.inputPath.empty() ? 0 : script.total);
 
-    static platform::ScriptedBackend keys(false);
-    platform::setBackend(&keys);
+    // No window: texture calls are only counted, and the keys are the script's.
+    static platform::ScriptedBackend backend;
+    platform::setBackend(&backend);
     platform::setMessageSink(toStandardError);
     resetRandom();
     level.clock = 0.0;
@@ -440,57 +354,48 @@ int main(int argc, char** argv) {
         return kStatusNoMap;
     }
 
-    // The main loop's steady state: the clock and counter move before every entity step,
-    // and a lighting step follows every second one.
-    std::size_t segment = 0;
-    long long usedInSegment = 0;
-    long long stepsRun = 0;
-    RandomKeys randomKeys(options.seed);
-    std::size_t maxEntities = level.entities.size();
-    std::string broken;
-    // Also the largest entity count; with --check-invariants the first broken rule stops the run.
-    auto check = [&](long long step, const char* after) {
-        maxEntities = std::max(maxEntities, level.entities.size());
-        if (options.checkInvariants) {
-            const std::string what = level.brokenInvariant();
-            if (!what.empty()) {
-                broken = "after the " + std::string(after) + " of step " + std::to_string(step) +
-                         ": " + what;
+    // With --check-invariants the first broken rule stops the run, after whichever step broke it.
+    class Checks : public world::StepObserver {
+      public:
+        explicit Checks(bool enabled) : enabled_(enabled) {}
+        bool check(long long at, const char* phase) {
+            maxEntities = std::max(maxEntities, level.entities.size());
+            if (enabled_) {
+                const std::string what = level.brokenInvariant();
+                if (!what.empty()) {
+                    broken = "after the " + std::string(phase) + " of step " + std::to_string(at) +
+                             ": " + what;
+                }
             }
+            return broken.empty();
         }
-        return broken.empty();
+        bool after(world::Step which) override {
+            return check(step, which == world::Step::Entities ? "entity step" : "lighting step");
+        }
+        long long step = 0;
+        std::size_t maxEntities = level.entities.size();
+        std::string broken;
+
+      private:
+        bool enabled_;
     };
-    check(0, "loading");
-    for (long long i = 1; i <= steps && broken.empty(); ++i) {
-        while (segment < segments.size() && usedInSegment >= segments[segment].count) {
-            segment += 1;
-            usedInSegment = 0;
-        }
-        if (options.randomKeys) {
-            keys.setHeld(randomKeys.next());
-        } else if (segment < segments.size()) {
-            keys.setHeld(segments[segment].keys);
-            usedInSegment += 1;
-        } else {
-            keys.releaseAll();
-        }
-        level.clock += 0.01;
-        level.tickCount += 1;
-        level.stepEntities();
+    Checks checks(options.checkInvariants);
+    checks.check(0, "loading");
+
+    world::FixedSteps world(level, world::kDecimalClockStep);
+    keysfile::Cursor input(script);
+    RandomKeys randomKeys(options.seed);
+    long long stepsRun = 0;
+    for (long long i = 1; i <= steps && checks.broken.empty(); ++i) {
+        checks.step = i;
+        const bool lit = world.step(options.randomKeys ? randomKeys.next() : input.next(), &checks);
         stepsRun = i;
-        if (!check(i, "entity step")) {
+        if (lit && options.untilGoal && level.goalReached && checks.broken.empty()) {
             break;
         }
-        if (i % 2 == 0) {
-            level.stepLighting();
-            if (!check(i, "lighting step")) {
-                break;
-            }
-            if (options.untilGoal && level.goalReached) {
-                break;
-            }
-        }
     }
+    const std::size_t maxEntities = checks.maxEntities;
+    const std::string& broken = checks.broken;
 
     const std::string json = stateJson(options, stepsRun, maxEntities);
     std::fwrite(json.data(), 1, json.size(), stdout);

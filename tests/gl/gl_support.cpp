@@ -14,6 +14,7 @@
 #include "entities/entity.h"
 #include "level/level.h"
 #include "menus/menu.h"
+#include "platform/scripted_window.h"
 #include "presentation/text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -84,7 +85,7 @@ void writeFixturePictures(const std::string& gfx) {
 class GlEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        theBackend = new platform::ScriptedBackend(true);
+        theBackend = new platform::ScriptedWindowBackend();
         platform::setBackend(theBackend);
         ASSERT_TRUE(theBackend->init()) << "no display: run under Xvfb";
         ASSERT_TRUE(theBackend->openWindow(800, 600, false));

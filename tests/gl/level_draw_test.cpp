@@ -1,3 +1,5 @@
+#include "level/level_draw.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ std::map<Key, Face> drawnFaces() {
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    level.draw();
+    drawLevel(level);
     const int n = glRenderMode(GL_RENDER);
     glEnable(GL_CULL_FACE);
 
@@ -183,7 +185,7 @@ TEST(LevelDraw, VoidCellsShowTheClearColour) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setPerspectiveView();
     placeCamera();
-    level.draw();
+    drawLevel(level);
     boardsTexture = boards;
 
     GLdouble model[16], proj[16];
@@ -213,11 +215,11 @@ TEST(LevelDraw, LeavesTheEntityBlendStateAndTriesTheFlareOnce) {
     setPerspectiveView();
     placeCamera();
     testing::internal::CaptureStdout();
-    level.draw();
+    drawLevel(level);
     const unsigned name = flareTexture;
     fs::rename(flare + ".away", flare);
-    level.draw();
-    level.draw();
+    drawLevel(level);
+    drawLevel(level);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not load flare");
     EXPECT_EQ(flareTexture, name) << "a failed load is not retried";
     EXPECT_NE(name, 0u);
@@ -236,7 +238,7 @@ TEST(LevelDraw, LeavesTheEntityBlendStateAndTriesTheFlareOnce) {
 
     // A working flare for the tests that follow.
     flareTexture = 0;
-    level.draw();
+    drawLevel(level);
 }
 
 TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
@@ -260,7 +262,7 @@ TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setPerspectiveView();
     placeCamera();
-    level.draw();
+    drawLevel(level);
     boardsTexture = boards;
 
     GLint src = 0, dst = 0;

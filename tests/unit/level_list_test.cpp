@@ -1,3 +1,5 @@
+#include "level/level_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,8 +7,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "app/game.h"
 
 namespace {
 

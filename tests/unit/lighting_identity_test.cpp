@@ -237,8 +237,7 @@ TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
          [&] {
              add(7.5f, 20.5f, 1.0f);
              level.entities.push_front(new Breaker(8.95f, 20.5f, 0.1f, 0.0f));
-             level.tickCount += 1;
-             level.stepEntities();
+             world::entityStep(level);
          }},
         {"another map of the same size",
          [] {

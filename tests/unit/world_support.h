@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "app/game_record.h"
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
 #include "presentation/sound_bank.h"
+#include "world/step.h"
 
 namespace world_test {
 
@@ -161,11 +162,7 @@ class WorldTest : public ::testing::Test {
     }
 
     // One main-loop entity step.
-    void entityStep() {
-        level.tickCount += 1;
-        level.clock += 0.01;
-        level.stepEntities();
-    }
+    void entityStep() { world::entityStep(level); }
 
     int countSounds(const std::string& name) {
         int n = 0;

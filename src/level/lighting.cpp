@@ -1,5 +1,5 @@
 // The lighting step as the game runs it. It gives the same bits as the plain step
-// (Level::stepLightingReference) and differs in how it gets there:
+// (Level::stepLightingReference, lighting_reference.cpp) and differs in how it gets there:
 //
 // - Direct light: every source keeps, per floor cell in its range and sight, the factor
 //   f = 1 - d / 15. The factors depend only on where the source stands and on which cells
@@ -28,17 +28,11 @@
 
 #include "entities/entity.h"
 #include "level/level.h"
+#include "level/lighting_rules.h"
 
 namespace {
 
-constexpr float kLightThreshold = 0.0001f;
-constexpr float kLightRangeSquared = 225.0f;  // 15 cells
-constexpr float kLightRange = 15.0f;
-constexpr float kDirectFactor = 0.55f;
-constexpr float kDiffusionFactor = 0.7f;
-constexpr float kNewLightWeight = 0.25f;
-constexpr float kOldLightWeight = 0.75f;
-constexpr float kLitScale = 1.25f;
+using namespace lighting;
 
 // A cell whose centre is farther than this from a source along x or y can neither receive its
 // light nor lie on one of its sight lines: targets are closer than 15, the points a sight line

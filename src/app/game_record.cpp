@@ -1,0 +1,3 @@
+#include "app/game_record.h"
+
+Game game;

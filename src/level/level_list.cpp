@@ -1,0 +1,65 @@
+#include "level/level_list.h"
+
+#include <fstream>
+#include <sstream>
+
+LevelList levelList;
+
+namespace {
+
+// Reads lines the way a text stream does: a read at the end of the text finds nothing and
+// stops further reads, and a read on a stopped stream leaves the line as it was.
+struct LineReader {
+    const std::string& text;
+    std::size_t pos = 0;
+    bool good = true;
+
+    void getline(std::string& line) {
+        if (!good) {
+            return;
+        }
+        line.clear();
+        if (pos >= text.size()) {
+            good = false;
+            return;
+        }
+        const std::size_t lf = text.find('\n', pos);
+        if (lf == std::string::npos) {
+            line.assign(text, pos, std::string::npos);
+            pos = text.size();
+            good = false;
+        } else {
+            line.assign(text, pos, lf - pos);
+            pos = lf + 1;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    }
+};
+
+}  // namespace
+
+void LevelList::parse(const std::string& text) {
+    LineReader reader{text};
+    std::string line;
+    while (reader.good) {
+        reader.getline(line);
+        if (line.empty()) {
+            continue;
+        }
+        names.push_back(line);
+        reader.getline(line);
+        titles.push_back(line);
+    }
+}
+
+void LevelList::read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    parse(content.str());
+}

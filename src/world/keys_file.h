@@ -1,0 +1,71 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "world/step.h"
+
+// The ".keys" format: which keys are held for how many entity steps. One line per run of
+// steps, "COUNT [KEY...]", keys by name; '#' starts a comment; blank lines are skipped.
+// brimvale-sim replays it, the contact sheet plays levels with it, recordings write it.
+namespace keysfile {
+
+// The names a script may use, in the order they are written: the player's controls and
+// the skip-level chord.
+struct KeyName {
+    const char* name;
+    int code;
+};
+const std::vector<KeyName>& keyNames();
+// False when the name is not one of keyNames().
+bool keyCode(const std::string& name, int& code);
+// Null when the key has no name in the format.
+const char* keyName(int code);
+
+// The largest count of steps a script (or the simulator's --steps) may ask for: what the
+// level's tick counter can hold.
+constexpr long long kMaxSteps = 2147483647LL;
+// A count: decimal digits only, at most kMaxSteps.
+bool parseCount(const std::string& text, long long& value);
+
+// Keys held for the next `count` entity steps.
+struct Segment {
+    long long count = 0;
+    world::KeySet keys;
+};
+
+struct Script {
+    std::vector<Segment> segments;
+    long long total = 0;  // entity steps in all segments
+
+    // Adds one entity step with `held` held; a run of equal steps stays one segment.
+    void append(const world::KeySet& held);
+    // The keys of entity step `index` (from 0); none past the end.
+    world::KeySet keysAt(long long index) const;
+};
+
+// Walks a script one entity step at a time.
+class Cursor {
+  public:
+    explicit Cursor(const Script& script) : script_(script) {}
+    // The keys of the next entity step; none once the script has run out.
+    const world::KeySet& next();
+
+  private:
+    const Script& script_;
+    std::size_t segment_ = 0;
+    long long used_ = 0;
+    world::KeySet none_;
+};
+
+// Reads a script. On failure `error` says where and what, as
+// "PATH:LINE: unknown key \"Jump\"" or "PATH: cannot read the input file".
+bool read(const std::string& path, Script& out, std::string& error);
+// The same rules on text from a stream; `path` only names it in errors.
+bool parse(std::istream& in, const std::string& path, Script& out, std::string& error);
+// The script as text: one "COUNT KEY..." line per segment, keys in keyNames() order. Keys
+// without a name are left out.
+std::string write(const Script& script);
+
+}  // namespace keysfile

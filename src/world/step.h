@@ -1,0 +1,76 @@
+#pragma once
+
+#include <set>
+
+struct Level;
+
+// How every driver moves the world on: the game's main loop, the simulator, the fuzzers, the
+// benchmarks, the tests and recordings. Nothing else advances the clock or calls the steps.
+namespace world {
+
+// One entity step is 0.01 s of game time and one lighting step 0.02 s: the single-precision
+// values widened to double, as the game's timers and clock use them.
+constexpr double kEntityStep = static_cast<double>(0.01f);
+constexpr double kLightingStep = static_cast<double>(0.02f);
+// brimvale-sim has always moved the level clock by the decimal 0.01 per step; its printed
+// "clock" is part of its output, so it keeps that. The clock only paces drawing.
+constexpr double kDecimalClockStep = 0.01;
+
+// The keys held during a step, by key code (platform/keys.h).
+using KeySet = std::set<int>;
+
+enum class Step { Entities, Lighting };
+
+// What a driver hears while the world steps.
+class StepObserver {
+  public:
+    virtual ~StepObserver() = default;
+    // After every step; false stops the steps still due at once.
+    virtual bool after(Step step) { return true; }
+    // After an entity step when another entity step is due at once: the game polls its
+    // events here, so a key press can land between two steps of one pass.
+    virtual void between() {}
+};
+
+// Game time left until the next step of each kind; a step is due at 0 or less.
+struct StepTimers {
+    double entityTimer = kEntityStep;
+    double lightingTimer = kLightingStep;
+};
+
+// One entity step: the tick count and the clock move on, then every entity is updated.
+void entityStep(Level& lvl, double clockStep = kEntityStep);
+// One lighting step: the light field, the lit share, the goal test and the skip-level chord.
+void lightingStep(Level& lvl);
+
+// Spends `dt` seconds of game time: every step that falls due runs, entity steps before the
+// lighting step that falls due with them. This is the game's catch-up loop.
+void advance(Level& lvl, StepTimers& timers, double dt, double clockStep = kEntityStep,
+             StepObserver* observer = nullptr);
+
+// A driver that moves the world one entity step at a time with keys it chooses; the lighting
+// step follows every second entity step, exactly as in the game's steady state.
+class FixedSteps {
+  public:
+    explicit FixedSteps(Level& lvl, double clockStep = kEntityStep)
+        : level_(lvl), clockStep_(clockStep) {}
+
+    // One entity step with `held` held (and the lighting step when it is due). The world sees
+    // only these keys while it runs; the window's keys are not read. True when a lighting
+    // step ran.
+    bool step(const KeySet& held, StepObserver* observer = nullptr);
+    // Entity steps so far.
+    long long steps() const { return steps_; }
+
+  private:
+    Level& level_;
+    double clockStep_;
+    StepTimers timers_;
+    long long steps_ = 0;
+};
+
+// Whether `key` is held for the step now running: the keys a FixedSteps driver gave, or the
+// platform back end's keys (the keyboard in the game).
+bool keyHeld(int key);
+
+}  // namespace world
