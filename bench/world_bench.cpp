@@ -92,7 +92,7 @@ void primeBurst() {
     options.player = true;
     buildStressMap(level, options);
     // The block's vertical breakable segment stands at x = 9, y = 2..6.
-    level.entities.push_front(new Breaker(8.95f, 4.5f, 0.1f, 0.0f));
+    level.spawn(new Breaker(8.95f, 4.5f, 0.1f, 0.0f));
     level.tickCount = 1;
     level.clock = 0.01;
     resetRandom();

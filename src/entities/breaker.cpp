@@ -41,10 +41,10 @@ void Breaker::update() {
         const float px = x - vx;
         const float py = y - vy;
         Particle* flash = new Particle(px, py, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.15f);
-        level.entities.push_front(flash);
         flash->light = 0.7f;
-        level.entities.push_back(new Particle(px, py, 0.0f, 0.0f, 1.5f, 0.7f, 0.65f, 0.1f, 0.4f));
-        level.entities.push_back(new Particle(px, py, 0.0f, 0.0f, 2.5f, 0.2f, 0.2f, 0.2f, 0.8f));
+        level.spawn(flash);
+        level.spawn(new Particle(px, py, 0.0f, 0.0f, 1.5f, 0.7f, 0.65f, 0.1f, 0.4f));
+        level.spawn(new Particle(px, py, 0.0f, 0.0f, 2.5f, 0.2f, 0.2f, 0.2f, 0.8f));
 
         for (int k = 0; k < 64; ++k) {
             const float pvx = 0.04f * randomInt() / 32767.0f - 0.02f;
@@ -65,22 +65,21 @@ void Breaker::update() {
             }
             const float life = 0.4f + 0.5f * randomInt() / 32767.0f;
             const float debrisSize = 0.3f + 0.45f * randomInt() / 32767.0f;
-            level.entities.push_back(
-                new Particle(sx, sy, pvx, pvy, debrisSize, red, green, blue, life));
+            level.spawn(new Particle(sx, sy, pvx, pvy, debrisSize, red, green, blue, life));
         }
         dead = true;
     }
 
     if (level.tickCount % 8 == 0) {
-        level.entities.push_back(new Particle(x, y, 0.5f * vx, 0.5f * vy, 0.5f, 0.75f * color[0],
-                                              0.75f * color[1], 0.75f * color[2], 0.7f));
+        level.spawn(new Particle(x, y, 0.5f * vx, 0.5f * vy, 0.5f, 0.75f * color[0],
+                                 0.75f * color[1], 0.75f * color[2], 0.7f));
     }
 
     const int r = randomInt();
     if (((r * 100 / 32767) & 15) == 0) {
         const float svy = 0.5f * vy + 0.02f * randomInt() / 32767.0f - 0.01f;
         const float svx = 0.5f * vx + 0.02f * randomInt() / 32767.0f - 0.01f;
-        level.entities.push_back(new Particle(x, y, svx, svy, size, 0.75f * color[0],
-                                              0.75f * color[1], 0.75f * color[2], 1.5f));
+        level.spawn(new Particle(x, y, svx, svy, size, 0.75f * color[0], 0.75f * color[1],
+                                 0.75f * color[2], 1.5f));
     }
 }

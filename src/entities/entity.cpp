@@ -26,7 +26,7 @@ void Entity::update() {
     if (light < 0.0f) {
         p->light = -0.0000001f;  // darkens when drawn, yet lightless for every scan
     }
-    level.entities.push_back(p);
+    level.spawn(p);
 }
 
 namespace {

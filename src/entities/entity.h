@@ -21,6 +21,9 @@ class Entity {
 
     // Outside the no-light band: a light or darkness source.
     bool carriesLight() const { return light > 0.0001f || light < -0.0001f; }
+    // Which end of the level's list a new one joins (Level::spawn). Sources, the player and
+    // bombs lead, so the lighting scan and the suction may stop at the first lightless one.
+    virtual bool joinsFront() const { return true; }
 };
 
 // Uniform random integer in 0..32767; every run draws the same sequence.

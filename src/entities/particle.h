@@ -13,4 +13,6 @@ class Particle : public Entity {
              float life);
     void draw(Canvas& canvas) override;
     void update() override;
+    // A glowing flash leads the list like any source; smoke, sparks and dark streams trail.
+    bool joinsFront() const override { return carriesLight(); }
 };

@@ -41,7 +41,7 @@ void Player::update() {
         bombCooldown -= 1;
     } else if (world::keyHeld(key::LeftCtrl) && bombs != 0) {
         playSound("sfx/shoe.wav");
-        level.entities.push_front(new Breaker(x, y, 2 * 0.05f * dx, 2 * 0.05f * dy));
+        level.spawn(new Breaker(x, y, 2 * 0.05f * dx, 2 * 0.05f * dy));
         bombCooldown = 100;
         bombs -= 1;
     }
@@ -54,7 +54,7 @@ void Player::update() {
         placed->x = x;
         placed->y = y;
         placed->light = 0.85f;
-        level.entities.push_front(placed);
+        level.spawn(placed);
         lightCooldown = 100;
         lights -= 1;
     }
@@ -66,7 +66,7 @@ void Player::update() {
         const float trailSize = 0.15f + 0.2f * r1 / 32767.0f;
         const float vy = 0.04f * r2 / 32767.0f - 0.02f;
         const float vx = 0.04f * r3 / 32767.0f - 0.02f;
-        level.entities.push_back(new Particle(x, y, vx, vy, trailSize, 0.9f, 0.9f, 0.9f, 0.7f));
+        level.spawn(new Particle(x, y, vx, vy, trailSize, 0.9f, 0.9f, 0.9f, 0.7f));
     }
 
     // Drain darkness within reach. Light-bearing entities come first in the list, so the
@@ -87,8 +87,8 @@ void Player::update() {
             if (level.tickCount % 5 == 0) {
                 Particle* stream = new Particle(e->x, e->y, 0.02f * (x - e->x), 0.02f * (y - e->y),
                                                 0.75f * e->size, 0.75f, 0.75f, 0.75f, 0.5f);
-                list.push_back(stream);
                 stream->light = -0.0000001f;
+                level.spawn(stream);
             }
             if (e->light >= -0.0001f) {
                 delete e;

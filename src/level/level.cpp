@@ -32,6 +32,14 @@ void Level::clear() {
     player = nullptr;
 }
 
+void Level::spawn(Entity* e) {
+    if (e->joinsFront()) {
+        entities.push_front(e);
+    } else {
+        entities.push_back(e);
+    }
+}
+
 namespace {
 
 // Texture names live for the whole run: created once, a failed load is not retried.
@@ -80,13 +88,13 @@ bool Level::load(const std::string& name) {
                 pl->x = x + 0.5f;
                 pl->y = y + 0.5f;
                 player = pl;
-                entities.push_front(pl);
+                spawn(pl);
             } else if (c.isFloor() && green >= 64) {
                 Entity* e = new Entity();
                 e->x = x + 0.5f;
                 e->y = y + 0.5f;
                 e->light = green >= 128 ? (green - 127) / 127.0f : (green - 127) / 63.0f;
-                entities.push_front(e);
+                spawn(e);
             }
             if (x == width - 1) {
                 goalPercent = blue;

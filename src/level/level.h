@@ -32,7 +32,8 @@ struct Level {
     std::vector<Cell> cells;  // row-major, cell (x, y) at y * width + x
     std::vector<float>
         cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
-    std::list<Entity*> entities;  // owned; light-bearing entities first, lightless particles last
+    // Owned; light-bearing entities first, lightless particles last. Add only with spawn().
+    std::list<Entity*> entities;
     Player* player = nullptr;     // not owning; also in entities
     // What the lighting step keeps from one step to the next (lighting.cpp).
     std::shared_ptr<LightingCache> lightingCache;
@@ -56,6 +57,9 @@ struct Level {
     // cannot be read; the level is then left empty.
     bool load(const std::string& name);
     void clear();
+    // Hands a new entity to the level, at the end its kind joins (Entity::joinsFront). Set
+    // its light first: that decides where a particle goes.
+    void spawn(Entity* e);
 
     void stepEntities();
     void stepLighting();

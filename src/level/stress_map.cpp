@@ -20,7 +20,7 @@ Entity* addSource(Level& lvl, Entity* e, float x, float y, float light) {
     e->x = x;
     e->y = y;
     e->light = light;
-    lvl.entities.push_front(e);
+    lvl.spawn(e);
     return e;
 }
 

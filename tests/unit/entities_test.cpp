@@ -419,6 +419,41 @@ TEST_F(Entities, ParticlesLiveTheirLifeInSteps) {
     }
 }
 
+TEST_F(Entities, SpawnPutsEachKindAtItsEndOfTheList) {
+    loadCells({"....", "....", "....", "...."});
+    auto particle = [](float lightValue) {
+        Particle* q = new Particle(1.5f, 1.5f, 0, 0, 0.2f, 1, 1, 1, 1);
+        q->light = lightValue;
+        return q;
+    };
+    auto source = [](float lightValue) {
+        Entity* e = new Entity();
+        e->light = lightValue;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        Entity* e;
+        bool front;
+    };
+    const Case cases[] = {
+        {"a source", source(1.0f), true},
+        {"a darkness source", source(-1.0f), true},
+        {"a map entity of light 0", source(0.0f), true},
+        {"the player", new Player(), true},
+        {"a bomb", new Breaker(1.5f, 1.5f, 0.1f, 0.0f), true},
+        {"the flash of a burst", particle(0.7f), true},
+        {"smoke", particle(0.0f), false},
+        {"a dark stream", particle(-0.0000001f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.spawn(c.e);
+        EXPECT_EQ(c.front ? level.entities.front() : level.entities.back(), c.e);
+    }
+    EXPECT_EQ(level.brokenInvariant(), "");
+}
+
 TEST_F(Entities, StepUpdatesAppendedEntitiesNowAndFrontOnesNextTime) {
     loadCells({"....", "....", "....", "...."});
     std::vector<int> log;
