@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/screens.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
@@ -30,26 +31,10 @@ void advanceLevel() {
     }
 }
 
-void keyCallback(int key, int action) {
-    if (action == keyaction::Release) {
-        return;
-    }
-    bool toggled = false;
-    if (key == key::F) {
-        game.showFps = !game.showFps;
-        toggled = true;
-    } else if (key == key::I && game.invertUnlocked) {
-        game.invertMode = !game.invertMode;
-        toggled = true;
-    }
-    if (!toggled && game.helpShown) {
-        game.helpShown = false;
-        return;
-    }
-    if (game.activeMenu != nullptr) {
-        game.activeMenu->keyPressed(key);
-        return;
-    }
+namespace {
+
+// Keys on the screens of play: the pause menu, moving on, the camera.
+void playKeyPressed(int key) {
     if (key == key::Escape || key == key::P) {
         pauseMenu.activate();
         return;
@@ -60,5 +45,38 @@ void keyCallback(int key, int action) {
     }
     if (key == key::C) {
         game.cameraMode = (game.cameraMode + 1) % 2;
+    }
+}
+
+}  // namespace
+
+void keyCallback(int key, int action) {
+    if (action == keyaction::Release) {
+        return;
+    }
+    // F and I work on every screen, before the screen's own receiver.
+    bool toggled = false;
+    if (key == key::F) {
+        game.showFps = !game.showFps;
+        toggled = true;
+    } else if (key == key::I && game.invertUnlocked) {
+        game.invertMode = !game.invertMode;
+        toggled = true;
+    }
+    switch (shownScreen().keys) {
+        case KeyTarget::CloseHelp:
+            if (!toggled) {
+                game.helpShown = false;
+                return;
+            }
+            [[fallthrough]];
+        case KeyTarget::Menu:
+            if (game.activeMenu != nullptr) {
+                game.activeMenu->keyPressed(key);
+            }
+            return;
+        case KeyTarget::Play:
+            playKeyPressed(key);
+            return;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "app/overlays.h"
+#include "app/screens.h"
 #include "entities/player.h"
 #include "level/level.h"
 #include "level/level_draw.h"
@@ -43,7 +44,7 @@ double advanceTime(LoopState& state) {
     if (dt > kMaxPassTime) {
         dt = kMaxPassTime;
     }
-    if ((game.activeMenu != nullptr && game.activeMenu != &mainMenu) || game.helpShown) {
+    if (shownScreen().freezesTime) {
         dt = 0.0;
     }
     PollBetweenSteps poll;
@@ -83,35 +84,34 @@ void placeCamera() {
 
 namespace {
 
-void drawScene() {
+void drawScene(const ScreenRow& screen) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     setPerspectiveView();
     placeCamera();
-    if (!game.helpShown) {
+    if (screen.drawsLevel) {
         drawLevel(level);
     }
 
     setFlatView();
-    if (game.helpShown) {
+    if (screen.drawsHelp) {
         drawHelpScreen();
-    } else {
-        if (game.activeMenu == nullptr || game.activeMenu == &pauseMenu) {
-            drawHud();
-        }
-        if (game.activeMenu != nullptr) {
-            game.activeMenu->draw();
-        }
+    }
+    if (screen.drawsHud) {
+        drawHud();
+    }
+    if (screen.drawsMenu && game.activeMenu != nullptr) {
+        game.activeMenu->draw();
     }
     glColor3f(1.0f, 1.0f, 1.0f);
 }
 
-void drawFinish() {
+void drawFinish(const ScreenRow& screen) {
     if (game.showFps) {
         drawText(textFont, 4.0f, 566.0f, game.fpsText, false, false);
     }
-    if (game.activeMenu == &mainMenu) {
+    if (screen.drawsTitleTexts) {
         drawTitleTexts();
     }
     if (game.invertMode) {
@@ -125,8 +125,10 @@ void drawFrame(LoopState& state) {
     platform::Backend& b = platform::backend();
     // Without a graphics context (logic tests) the frame is counted and presented, not drawn.
     const bool graphics = b.hasGraphics();
+    // Drawing reads the screen once: nothing between here and the swap changes it.
+    const ScreenRow& screen = shownScreen();
     if (graphics) {
-        drawScene();
+        drawScene(screen);
     }
     state.frameCount += 1;
     if (b.time() >= state.nextFpsUpdate) {
@@ -137,7 +139,7 @@ void drawFrame(LoopState& state) {
         state.nextFpsUpdate = b.time() + 1.0;
     }
     if (graphics) {
-        drawFinish();
+        drawFinish(screen);
     }
     b.swapBuffers();
     if (game.cpuFriendly) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/screens.h"
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/platform.h"
@@ -90,7 +91,7 @@ void drawHud() {
     hudText(4, 30, "Bombs: " + std::to_string(player->bombs));
 
     if (level.goalReached) {
-        if (static_cast<std::size_t>(game.levelIndex) + 1 == levelList.size()) {
+        if (onLastLevel()) {
             centredText(552, "Congratulations!");
             if (game.invertUnlocked) {
                 centredText(504, "You've completed the game... again!");

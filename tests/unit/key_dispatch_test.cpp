@@ -4,17 +4,21 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/screens.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
+#include "world_support.h"
+
+// Failed expectations name the screen.
+void PrintTo(Screen s, std::ostream* os) {
+    *os << screenRow(s).name;
+}
 
 namespace {
 
-enum class Screen { Playing, Title, Help, Paused };
-
 struct State {
     Screen screen = Screen::Playing;
-    bool goalReached = false;
     bool invertUnlocked = false;
     bool invertMode = false;
     bool showFps = false;
@@ -43,37 +47,29 @@ void PrintTo(const DispatchCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-Screen screenNow() {
-    if (game.activeMenu == &pauseMenu)
-        return Screen::Paused;
-    if (game.activeMenu == &mainMenu)
-        return game.helpShown ? Screen::Help : Screen::Title;
-    return Screen::Playing;
-}
-
-std::ostream& operator<<(std::ostream& os, Screen s) {
-    const char* names[] = {"Playing", "Title", "Help", "Paused"};
-    return os << names[static_cast<int>(s)];
-}
-
-class KeyDispatchTest : public ::testing::TestWithParam<DispatchCase> {
+// The levels exist, so moving on really loads the next one and leaves the goal behind.
+class KeyDispatchBase : public world_test::WorldTest {
   protected:
     void SetUp() override {
-        game = Game{};
+        WorldTest::SetUp();
+        game.soundEnabled = false;
         levelList = LevelList{};
         levelList.names = {"one", "two", "three"};
         levelList.titles = {"One", "Two", "Three"};
-        level.clear();
+        for (const std::string& name : levelList.names) {
+            writeMap(name, world_test::mapFromCells({"....", ".P..", "....", "...."}));
+        }
         mainMenu.selected = 0;
         pauseMenu.selected = 0;
     }
     void TearDown() override {
-        game = Game{};
         levelList = LevelList{};
-        level.clear();
-        level.goalReached = false;
+        WorldTest::TearDown();
     }
 };
+
+class KeyDispatchTest : public KeyDispatchBase,
+                        public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(KeyDispatchTest, ActsInOrder) {
     const DispatchCase& c = GetParam();
@@ -82,7 +78,6 @@ TEST_P(KeyDispatchTest, ActsInOrder) {
     game.invertMode = s.invertMode;
     game.showFps = s.showFps;
     game.cameraMode = s.cameraMode;
-    level.goalReached = s.goalReached;
     switch (s.screen) {
         case Screen::Playing:
             game.activeMenu = nullptr;
@@ -94,14 +89,20 @@ TEST_P(KeyDispatchTest, ActsInOrder) {
             game.activeMenu = &mainMenu;
             game.helpShown = true;
             break;
+        case Screen::GoalReached:
+            level.goalReached = true;
+            break;
+        case Screen::GameCompleted:
+            game.levelIndex = 2;
+            level.goalReached = true;
+            break;
         case Screen::Paused:
             game.activeMenu = &pauseMenu;
             break;
     }
-    ::testing::internal::CaptureStdout();  // failed map loads print their message
+    ASSERT_EQ(currentScreen(), s.screen);
     keyCallback(c.key, c.action);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(screenNow(), c.after.screen);
+    EXPECT_EQ(currentScreen(), c.after.screen);
     EXPECT_EQ(game.showFps, c.after.showFps);
     EXPECT_EQ(game.invertMode, c.after.invertMode);
     EXPECT_EQ(game.cameraMode, c.after.cameraMode);
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"repeat_counts_as_press", {Screen::Playing}, key::P, Repeat, {Screen::Paused}},
         DispatchCase{"f_over_help_keeps_help", {Screen::Help}, key::F, Press, {Screen::Help, true}},
         DispatchCase{"i_over_help_once_unlocked",
-                     {Screen::Help, false, true, false},
+                     {Screen::Help, true, false},
                      key::I,
                      Press,
                      {Screen::Help, false, true}},
@@ -142,40 +143,44 @@ INSTANTIATE_TEST_SUITE_P(
                      Press,
                      {Screen::Playing}},
         DispatchCase{"enter_after_goal_advances",
-                     {Screen::Playing, true},
+                     {Screen::GoalReached},
                      key::Enter,
                      Press,
                      {Screen::Playing, false, false, 1, 1}},
+        DispatchCase{"enter_when_completed_returns_to_title",
+                     {Screen::GameCompleted},
+                     key::Enter,
+                     Press,
+                     {Screen::Title, false, true, 1, 2}},
         DispatchCase{"keypad_enter_after_goal_does_nothing",
-                     {Screen::Playing, true},
+                     {Screen::GoalReached},
                      key::KeypadEnter,
                      Press,
-                     {Screen::Playing}},
+                     {Screen::GoalReached}},
         DispatchCase{"c_toggles_camera",
                      {Screen::Playing},
                      key::C,
                      Press,
                      {Screen::Playing, false, false, 0}},
         DispatchCase{"c_toggles_camera_back",
-                     {Screen::Playing, false, false, false, false, 0},
+                     {Screen::Playing, false, false, false, 0},
                      key::C,
                      Press,
                      {Screen::Playing, false, false, 1}},
         DispatchCase{"f_toggles_fps_off_in_play",
-                     {Screen::Playing, false, false, false, true},
+                     {Screen::Playing, false, false, true},
                      key::F,
                      Press,
                      {Screen::Playing, false}}),
     [](const ::testing::TestParamInfo<DispatchCase>& p) { return p.param.label; });
 
-class LevelProgressionTest : public KeyDispatchTest {};
+class LevelProgressionTest : public KeyDispatchBase {};
 
 TEST_F(LevelProgressionTest, LastLevelReturnsToTitleAndUnlocksInvertOnce) {
     game.levelIndex = 2;
     level.goalReached = true;
-    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(currentScreen(), Screen::GameCompleted);
     keyCallback(key::Enter, keyaction::Press);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(game.activeMenu, &mainMenu);
     EXPECT_TRUE(game.invertUnlocked);
     EXPECT_TRUE(game.invertMode);
@@ -186,9 +191,7 @@ TEST_F(LevelProgressionTest, LastLevelReturnsToTitleAndUnlocksInvertOnce) {
     EXPECT_FALSE(game.invertMode);
     game.activeMenu = nullptr;
     level.goalReached = true;
-    ::testing::internal::CaptureStdout();
     keyCallback(key::Enter, keyaction::Press);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(game.activeMenu, &mainMenu);
     EXPECT_FALSE(game.invertMode);
 }
