@@ -52,8 +52,27 @@ int greenForStrength(float s) {
 }
 
 float strengthForGreen(int green) {
-    return green >= 128 ? static_cast<float>(green - 127) / 127.0f
-                        : static_cast<float>(green - 127) / 63.0f;
+    return mapcodes::sourceLight(green);
+}
+
+CellKind cellKind(mapcodes::Ground g) {
+    switch (g) {
+        case mapcodes::Ground::Void: return CellKind::Void;
+        case mapcodes::Ground::Floor: return CellKind::Floor;
+        case mapcodes::Ground::Breakable: return CellKind::Breakable;
+        case mapcodes::Ground::Stone: return CellKind::Stone;
+    }
+    return CellKind::Stone;
+}
+
+mapcodes::Ground ground(CellKind kind) {
+    switch (kind) {
+        case CellKind::Void: return mapcodes::Ground::Void;
+        case CellKind::Floor: return mapcodes::Ground::Floor;
+        case CellKind::Breakable: return mapcodes::Ground::Breakable;
+        case CellKind::Stone: return mapcodes::Ground::Stone;
+    }
+    return mapcodes::Ground::Stone;
 }
 
 bool parseSource(const std::string& text, MapSource& out, std::string& error) {
@@ -253,13 +272,8 @@ platform::Image compile(const MapSource& source) {
     };
     for (int y = 0; y < source.height; ++y) {
         for (int x = 0; x < source.width; ++x) {
-            unsigned char* p = at(x, y);
-            switch (source.kind(x, y)) {
-                case CellKind::Void: p[0] = kRedVoid; break;
-                case CellKind::Floor: p[0] = kRedFloor; break;
-                case CellKind::Breakable: p[0] = kRedBreakable; break;
-                case CellKind::Stone: p[0] = kRedStone; break;
-            }
+            at(x, y)[0] =
+                static_cast<unsigned char>(mapcodes::paintedRed(ground(source.kind(x, y))));
         }
         // Every row carries the settings, so they hold whichever row the player starts in.
         at(source.width - 1, y)[2] = static_cast<unsigned char>(source.goal);
@@ -325,14 +339,11 @@ DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* write
     for (int y = 0; y < m.height; ++y) {
         for (int x = m.width - 1; x >= 0; --x, i += 3) {
             const int r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
-            CellKind kind = CellKind::Floor;
-            if (r == 0) {
-                kind = CellKind::Void;
-            } else if (r > 100) {
-                kind = r <= 249 ? CellKind::Breakable : CellKind::Stone;
-            }
+            const CellKind kind = cellKind(mapcodes::groundForRed(r));
             m.cells[static_cast<std::size_t>(y) * m.width + x] = kind;
-            if (kind == CellKind::Floor && g == kGreenPlayer) {
+            const mapcodes::Object object =
+                kind == CellKind::Floor ? mapcodes::objectForGreen(g) : mapcodes::Object::None;
+            if (object == mapcodes::Object::Player) {
                 m.entities.push_back({x, y, g, true, 1.1f});
                 m.hasPlayer = true;
                 m.playerX = x;
@@ -340,18 +351,24 @@ DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* write
                 // A new player starts with the default stocks.
                 m.bombs = 10;
                 m.lights = 5;
-            } else if (kind == CellKind::Floor && g >= 64) {
-                m.entities.push_back({x, y, g, false, strengthForGreen(g)});
+            } else if (object == mapcodes::Object::Source) {
+                m.entities.push_back({x, y, g, false, mapcodes::sourceLight(g)});
             }
-            if (x == m.width - 1) {
-                m.goal = b;
-                if (writes) writes->push_back({0, y, b, true});
-            } else if (x == m.width - 2) {
-                if (m.hasPlayer) m.bombs = b;
-                if (writes) writes->push_back({1, y, b, m.hasPlayer});
-            } else if (x == m.width - 3) {
-                if (m.hasPlayer) m.lights = b;
-                if (writes) writes->push_back({2, y, b, m.hasPlayer});
+            switch (mapcodes::settingAt(x, m.width)) {
+                case mapcodes::Setting::Goal:
+                    m.goal = b;
+                    if (writes) writes->push_back({0, y, b, true});
+                    break;
+                case mapcodes::Setting::Bombs:
+                    if (m.hasPlayer) m.bombs = b;
+                    if (writes) writes->push_back({1, y, b, m.hasPlayer});
+                    break;
+                case mapcodes::Setting::Lights:
+                    if (m.hasPlayer) m.lights = b;
+                    if (writes) writes->push_back({2, y, b, m.hasPlayer});
+                    break;
+                case mapcodes::Setting::None:
+                    break;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "level/map_codes.h"
 #include "platform/platform.h"
 
 // The level source format, its compilation into the map picture the game reads, and a
@@ -11,13 +12,10 @@ namespace content {
 
 enum class CellKind : char { Void = ' ', Floor = '.', Breakable = 'b', Stone = '#' };
 
-// The colour codes the compiler paints. Any red in 1..100 is floor, 101..249 breakable and
-// 250..255 stone; these sit well inside their bands.
-constexpr int kRedVoid = 0;
-constexpr int kRedFloor = 50;
-constexpr int kRedBreakable = 180;
-constexpr int kRedStone = 255;
-constexpr int kGreenPlayer = 255;
+// The colour codes are the game's own (level/map_codes.h).
+constexpr int kGreenPlayer = mapcodes::kGreenPlayer;
+CellKind cellKind(mapcodes::Ground ground);
+mapcodes::Ground ground(CellKind kind);
 
 // Green code of a map light of strength 0 < s <= 1, or of a darkness source of strength
 // -1 <= s < 0; the strength is rounded to the nearest code the game can express.

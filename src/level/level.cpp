@@ -2,6 +2,7 @@
 
 #include "entities/entity.h"
 #include "entities/player.h"
+#include "level/map_codes.h"
 #include "platform/platform.h"
 
 Level level;
@@ -80,30 +81,41 @@ bool Level::load(const std::string& name) {
             const int green = p[1];
             const int blue = p[2];
             Cell& c = cell(x, y);
-            c.noFloor = red == 0;
-            c.wall = red > 100;
-            c.breakable = red >= 101 && red <= 249;
-            if (c.isFloor() && green == 255) {
+            const mapcodes::Ground ground = mapcodes::groundForRed(red);
+            c.noFloor = ground == mapcodes::Ground::Void;
+            c.wall = ground == mapcodes::Ground::Breakable || ground == mapcodes::Ground::Stone;
+            c.breakable = ground == mapcodes::Ground::Breakable;
+            const mapcodes::Object object =
+                c.isFloor() ? mapcodes::objectForGreen(green) : mapcodes::Object::None;
+            if (object == mapcodes::Object::Player) {
                 Player* pl = new Player();
                 pl->x = x + 0.5f;
                 pl->y = y + 0.5f;
                 player = pl;
                 spawn(pl);
-            } else if (c.isFloor() && green >= 64) {
+            } else if (object == mapcodes::Object::Source) {
                 Entity* e = new Entity();
                 e->x = x + 0.5f;
                 e->y = y + 0.5f;
-                e->light = green >= 128 ? (green - 127) / 127.0f : (green - 127) / 63.0f;
+                e->light = mapcodes::sourceLight(green);
                 spawn(e);
             }
-            if (x == width - 1) {
-                goalPercent = blue;
-            }
-            if (x == width - 2 && player != nullptr) {
-                player->bombs = blue;
-            }
-            if (x == width - 3 && player != nullptr) {
-                player->lights = blue;
+            switch (mapcodes::settingAt(x, width)) {
+                case mapcodes::Setting::Goal:
+                    goalPercent = blue;
+                    break;
+                case mapcodes::Setting::Bombs:
+                    if (player != nullptr) {
+                        player->bombs = blue;
+                    }
+                    break;
+                case mapcodes::Setting::Lights:
+                    if (player != nullptr) {
+                        player->lights = blue;
+                    }
+                    break;
+                case mapcodes::Setting::None:
+                    break;
             }
         }
     }
