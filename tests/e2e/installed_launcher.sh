@@ -26,7 +26,7 @@ wait_for_picture() {
     return 1
 }
 
-start_xvfb
+start_xvfb 1280x1024x24
 (cd "$WORK/elsewhere" && exec "$WORK/prefix/bin/brimvale" -window -640 "two words" -x) \
     >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!

@@ -17,7 +17,7 @@ for dir in lvls gfx sfx; do
         cmp -s "$GAME_DIR/$f" "$G/$f" || fail "$f is not installed as built"
     done < <(cd "$GAME_DIR" && find "$dir" -type f)
 done
-[ -s "$G/gfx/Arialbd.ttf" ] && [ -s "$G/gfx/LICENSE-font.txt" ] ||
+{ [ -s "$G/gfx/Arialbd.ttf" ] && [ -s "$G/gfx/LICENSE-font.txt" ]; } ||
     fail "the font or its licence is missing"
 [ -s "$P/share/doc/brimvale/copyright" ] || fail "no copyright file"
 
@@ -41,12 +41,12 @@ shots=$(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo")
 [ -n "$shots" ] || fail "metainfo names no screenshot image"
 for shot in $shots; do
     got=$(identify -format '%m %w' "$TESTS_DIR/../packaging/screenshots/$shot" 2>/dev/null || true)
-    [[ "$got" =~ ^PNG\ [0-9]+$ ]] && [ "${got#PNG }" -ge 620 ] ||
+    { [[ "$got" =~ ^PNG\ [0-9]+$ ]] && [ "${got#PNG }" -ge 620 ]; } ||
         fail "screenshot $shot is not a PNG of at least 620 pixels across in packaging/screenshots"
 done
-for exec_line in $(grep '^Exec=' "$desktop" | cut -d= -f2 | cut -d' ' -f1 | sort -u); do
+while read -r exec_line; do
     [ -x "$P/bin/$exec_line" ] || fail "desktop entry runs $exec_line, which is not installed"
-done
+done < <(grep '^Exec=' "$desktop" | cut -d= -f2 | cut -d' ' -f1 | sort -u)
 icon=$(grep '^Icon=' "$desktop" | cut -d= -f2)
 
 # --- Icons: every hicolor size, the size its directory says, transparent corners.
@@ -123,7 +123,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "package section is $(field Section)"
 
 # Depends as one package name per line, alternatives included.
-depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort -u)
+depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort -u)
 for pkg in libglfw3 libftgl2 libfreetype6 libglu1-mesa libsdl2-mixer-2.0-0 fonts-liberation2; do
     grep -qx "$pkg" <<<"$depends" || fail "the package does not depend on $pkg"
 done

@@ -5,10 +5,13 @@ source "$(dirname "$0")/lib/common.bash"
 
 # write_map FILE GOAL BOMBS LIGHTS ROW...: a 24-bit TGA map from text rows, top row first.
 # '#' stone, '.' floor, '@' player start, '*' light. The settings go in the top-left pixels.
+# The byte escapes are built into the format on purpose.
+# shellcheck disable=SC2059
 write_map() {
     local file=$1 goal=$2 bombs=$3 lights=$4
     shift 4
-    local rows=("$@") h=${#rows[@]} w=${#1}
+    local rows=("$@")
+    local h=${#rows[@]} w=${#1}
     {
         printf '\0\0\2\0\0\0\0\0\0\0\0\0'
         printf "\\$(printf %03o $((w & 255)))\\$(printf %03o $((w >> 8)))"
@@ -87,7 +90,7 @@ title_screen() { menu_shown "$1" && ! hud_shown "$1"; }
 playing() { hud_shown "$1" && ! menu_shown "$1"; }
 paused() { hud_shown "$1" && menu_shown "$1"; }
 
-start_xvfb
+start_xvfb 1280x1024x24
 start_game --in "$game" -window
 wid=$(game_window)
 screen_shows "the title screen" title_screen

@@ -8,6 +8,8 @@ mkdir -p "$ROOT/lvls"
 # write_map NAME GOAL BOMBS LIGHTS ROW...: a map from cell rows, row y = 0 first, column
 # x = 0 first: '.' floor, ' ' void, 'b' breakable, '#' stone, 'P' player, 'L' light,
 # 'D' darkness. The settings go into the blue of the picture's top-left three pixels.
+# The byte escapes are built into the format on purpose.
+# shellcheck disable=SC2059
 write_map() {
     local file=$ROOT/lvls/$1.tga goal=$2 bombs=$3 lights=$4
     shift 4
@@ -37,7 +39,7 @@ write_map() {
                     [ $x -eq $((w - 2)) ] && b=$bombs
                     [ $x -eq $((w - 3)) ] && b=$lights
                 fi
-                printf "\\x$(printf %02x $b)\\x$(printf %02x $g)\\x$(printf %02x $r)"
+                printf "\\x$(printf %02x "$b")\\x$(printf %02x $g)\\x$(printf %02x $r)"
             done
         done
     } >"$file"
@@ -132,7 +134,7 @@ sim goal --steps 5000 --until-goal
 expect_status 0 "until goal"
 steps=$(field "$OUT" steps)
 [ "$(field "$OUT" goalReached)" = true ] || fail "--until-goal ended without the goal"
-[ "$steps" -lt 5000 ] && [ $((steps % 2)) -eq 0 ] || fail "--until-goal stopped at $steps"
+{ [ "$steps" -lt 5000 ] && [ $((steps % 2)) -eq 0 ]; } || fail "--until-goal stopped at $steps"
 sim goal --steps $((steps - 2)) --until-goal
 [ "$(field "$OUT" goalReached)" = false ] || fail "the goal was reached before step $steps"
 [ "$(field "$OUT" steps)" = $((steps - 2)) ] || fail "--until-goal ran past --steps"
@@ -140,8 +142,8 @@ sim goal --steps $((steps - 2)) --until-goal
 # The cheat chord: goal at once, 99 bombs.
 printf '2 F3 F10\n' >"$WORK/cheat.keys"
 sim room --input "$WORK/cheat.keys" --until-goal
-[ "$(field "$OUT" goalReached)" = true ] && [ "$(field "$OUT" bombs)" = 99 ] &&
-    [ "$(field "$OUT" steps)" = 2 ] || fail "cheat chord: $OUT"
+{ [ "$(field "$OUT" goalReached)" = true ] && [ "$(field "$OUT" bombs)" = 99 ] &&
+    [ "$(field "$OUT" steps)" = 2 ]; } || fail "cheat chord: $OUT"
 
 # --- Errors ----------------------------------------------------------------------------------
 check_input_error() {
@@ -176,6 +178,6 @@ done
 
 # --- The shipped title map, from the game directory --------------------------------------
 OUT=$(cd "$GAME_DIR" && ./brimvale-sim title --steps 200)
-[ "$(field "$OUT" name)" = '"title"' ] && [ "$(field "$OUT" steps)" = 200 ] &&
-    [ "$(field "$OUT" tickCount)" = 200 ] || fail "title run: $OUT"
+{ [ "$(field "$OUT" name)" = '"title"' ] && [ "$(field "$OUT" steps)" = 200 ] &&
+    [ "$(field "$OUT" tickCount)" = 200 ]; } || fail "title run: $OUT"
 echo "sim: ok"

@@ -20,7 +20,7 @@ c=$(run --steps 3000 --random-keys 8 --check-invariants) || fail "seed 8: status
     fail "the player never moved"
 most=$(field "$a" maxEntities)
 total=$(grep -o '"total": [0-9]*' <<<"$a" | grep -o '[0-9]*$')
-[ -n "$most" ] && [ "$most" -ge "$total" ] && [ "$most" -gt 1 ] ||
+{ [ -n "$most" ] && [ "$most" -ge "$total" ] && [ "$most" -gt 1 ]; } ||
     fail "maxEntities '$most' with $total entities at the end"
 grep -q maxEntities <<<"$start" && fail "maxEntities printed without --check-invariants"
 

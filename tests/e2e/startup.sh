@@ -6,7 +6,7 @@ out=$(cd "$GAME_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY ./brimvale -window 2>/
 [ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
 [ "$out" = "Unable to init GL framework" ] || fail "without a display it printed '$out'"
 
-start_xvfb
+start_xvfb 1280x1024x24
 start_game -window -640
 wid=$(game_window)
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')

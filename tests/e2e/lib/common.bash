@@ -2,6 +2,7 @@
 # run side by side. Source this file; it sets GAME_DIR and TESTS_DIR from the arguments.
 set -euo pipefail
 GAME_DIR=$(cd "$1" && pwd)
+# shellcheck disable=SC2034  # for the scripts that source this file
 TESTS_DIR=$(cd "$2" && pwd)
 WORK=$(mktemp -d)
 XVFB_PID=""
@@ -10,8 +11,8 @@ GAME_PID=""
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cleanup_e2e() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -rf "$WORK"
 }
 trap cleanup_e2e EXIT
@@ -22,7 +23,8 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>/dev/null &
     XVFB_PID=$!
     wait_for "Xvfb to start" 60 test -s "$WORK/display"
-    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+    DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+    export DISPLAY
     export LIBGL_ALWAYS_SOFTWARE=1
 }
 

@@ -37,6 +37,8 @@ level_names() {
 # write_map FILE GOAL BOMBS LIGHTS ROW...: a 24-bit TGA map from text rows as seen, top
 # row first: '#' stone, '.' floor, '@' player start, '*' light, 'D' darkness. The settings
 # go into the blue of the top row's first three pixels. Sides must be powers of two.
+# The byte escapes are built into the format on purpose.
+# shellcheck disable=SC2059
 write_map() {
     local file=$1 goal=$2 bombs=$3 lights=$4
     shift 4
@@ -95,7 +97,7 @@ break_file() {
 # capture, one pixel a line; (X, Y) is the block's bottom-left corner in the flat view (y up).
 rgb() {
     convert "$1" -crop "$4x$5+$2+$((600 - $3 - $5))" +repage -depth 8 rgb:- |
-        od -An -v -tu1 | tr -s ' \n' '\n\n' | grep . | paste - - -
+        od -An -v -tu1 | tr -s ' \n' '\n' | grep . | paste - - -
 }
 # A bar segment: clearly red or clearly green (the gradient texture only darkens them).
 bar_colour() {
