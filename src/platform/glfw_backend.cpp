@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -74,7 +75,10 @@ class GlfwBackend : public Backend {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 
-    bool closeRequested() override { return window_ != nullptr && glfwWindowShouldClose(window_); }
+    // SIGINT and SIGTERM count as a close from the window system.
+    bool closeRequested() override {
+        return quitSignal() != 0 || (window_ != nullptr && glfwWindowShouldClose(window_));
+    }
 
     bool hasGraphics() override { return window_ != nullptr; }
 

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <vector>
 
@@ -9,9 +10,31 @@ namespace platform {
 
 namespace {
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound device, ALSA's library reports each failed probe on standard error
+// itself, eight lines at every start. SDL loads the same copy of the library, so a silent
+// handler set here covers its probes; the library stays loaded for the whole run.
+void silenceAlsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    const auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set != nullptr) {
+        set(ignoreAlsaError);
+    }
+}
+
 class SdlSound : public SoundBackend {
   public:
     bool init(int rate, int channels) override {
+        // SDL would turn SIGINT and SIGTERM into events that nobody reads; the game
+        // handles them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        silenceAlsa();
         if (SDL_Init(SDL_INIT_AUDIO) != 0) {
             return false;
         }

@@ -1,0 +1,50 @@
+#include "platform/signals.h"
+
+#include <csignal>
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t received = 0;
+
+void onQuitSignal(int sig) {
+    if (received == 0) {
+        received = sig;
+    }
+}
+
+void catchSignal(int sig) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // One signal asks for a clean quit; a second one, should the quit hang, ends the process.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void catchQuitSignals() {
+    catchSignal(SIGINT);
+    catchSignal(SIGTERM);
+}
+
+int quitSignal() {
+    return received;
+}
+
+void endByQuitSignal() {
+    const int sig = received;
+    if (sig == 0) {
+        return;
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace platform
