@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/key_layout.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -12,9 +13,9 @@ namespace {
 
 KeyCallback keyCallback = nullptr;
 
-void onKey(GLFWwindow*, int key, int, int action, int) {
+void onKey(GLFWwindow*, int key, int scancode, int action, int) {
     if (keyCallback != nullptr) {
-        keyCallback(key, action);
+        keyCallback(layoutKey(key, scancode, glfwGetKeyName), action);
     }
 }
 

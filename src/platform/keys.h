@@ -1,7 +1,8 @@
 #pragma once
 
 // Key codes of the windowing library (GLFW 3 numbering). Letters are their upper-case
-// character codes.
+// character codes; in key events they name the letter the keyboard layout types
+// (platform/key_layout.h), while held keys are polled by position.
 namespace key {
 constexpr int C = 67;
 constexpr int F = 70;
