@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "app/picture_area.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -52,11 +53,10 @@ int brimvaleMain(int argc, const char* const* argv) {
         return 1;
     }
 
-    // The framebuffer, not the requested size: they differ on scaled displays.
-    int fbWidth = settings.width, fbHeight = settings.height;
-    b.framebufferSize(fbWidth, fbHeight);
+    // The framebuffer, not the requested size: they differ on scaled displays and on
+    // full screens of another shape.
     if (b.hasGraphics()) {
-        glViewport(0, 0, fbWidth, fbHeight);
+        fitViewport();
     }
     b.setKeyCallback(keyCallback);
     if (b.hasGraphics()) {

@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "app/overlays.h"
+#include "app/picture_area.h"
 #include "app/screens.h"
 #include "entities/player.h"
 #include "level/level.h"
@@ -85,6 +86,7 @@ void placeCamera() {
 namespace {
 
 void drawScene(const ScreenRow& screen) {
+    fitViewport();
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

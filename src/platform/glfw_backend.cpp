@@ -30,7 +30,7 @@ class GlfwBackend : public Backend {
         glfwWindowHint(GLFW_ALPHA_BITS, 8);
         glfwWindowHint(GLFW_DEPTH_BITS, 24);
         glfwWindowHint(GLFW_STENCIL_BITS, 0);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
         window_ = glfwCreateWindow(width, height, "Brimvale", monitor, nullptr);
         if (window_ == nullptr) {

@@ -23,6 +23,11 @@ void ScriptedBackend::framebufferSize(int& width, int& height) {
     height = openedHeight;
 }
 
+void ScriptedBackend::resizeWindow(int width, int height) {
+    openedWidth = width;
+    openedHeight = height;
+}
+
 void ScriptedBackend::deliverQueued() {
     while (!queued_.empty()) {
         const auto event = queued_.front();

@@ -50,6 +50,8 @@ class ScriptedBackend : public Backend {
     // Delivers a key event to the callback at once.
     void sendKey(int key, int action = keyaction::Press);
     void requestClose() { closeRequested_ = true; }
+    // Resizes the window as a player dragging its border would.
+    virtual void resizeWindow(int width, int height);
     int polls() const { return polls_; }
     int swaps() const { return swaps_; }
     int sleeps() const { return sleeps_; }

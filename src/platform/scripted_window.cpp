@@ -68,6 +68,13 @@ void ScriptedWindowBackend::framebufferSize(int& width, int& height) {
     }
 }
 
+void ScriptedWindowBackend::resizeWindow(int width, int height) {
+    ScriptedBackend::resizeWindow(width, height);
+    if (window_ != nullptr) {
+        glfwSetWindowSize(static_cast<GLFWwindow*>(window_), width, height);
+    }
+}
+
 void ScriptedWindowBackend::swapBuffers() {
     if (window_ != nullptr) {
         glFinish();

@@ -15,6 +15,7 @@ class ScriptedWindowBackend : public ScriptedBackend {
     bool openWindow(int width, int height, bool fullscreen) override;
     void terminate() override;
     void framebufferSize(int& width, int& height) override;
+    void resizeWindow(int width, int height) override;
     void swapBuffers() override;
     bool hasGraphics() override { return window_ != nullptr; }
     unsigned genTexture() override;
