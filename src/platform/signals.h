@@ -6,7 +6,7 @@
 namespace platform {
 
 // Installs the handlers for SIGINT and SIGTERM. A signal the process was started with
-// ignored (a background job of a script, nohup) stays ignored. Call before the sound
+// ignored (SIGINT in a background job of some shells) stays ignored. Call before the sound
 // library starts, so it finds handlers in place.
 void catchQuitSignals();
 

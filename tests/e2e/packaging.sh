@@ -86,6 +86,11 @@ if [ -x "$GAME_DIR/brimvale-sim" ]; then
     status=0
     "$P/bin/brimvale-sim" --root "$G" no-such-level >/dev/null 2>&1 || status=$?
     [ "$status" -eq 1 ] || fail "brimvale-sim on a missing level: status $status, not 1"
+    # The game's manual quotes the message as the shared map loader prints it.
+    message=$("$P/bin/brimvale-sim" --root "$G" NAME 2>&1 >/dev/null || true)
+    manual=$(zcat "$P/share/man/man6/brimvale.6.gz" | groff -man -Tascii -P -cbou 2>/dev/null |
+        tr -s ' \n' '  ')
+    grep -qF "$message" <<<"$manual" || fail "the man page does not quote the message '$message'"
     if [ -f "$G/lvls/title.tga" ]; then
         json=$("$P/bin/brimvale-sim" --root "$G" title --steps 2)
         grep -q '"name": *"title"' <<<"$json" || fail "brimvale-sim printed: $json"

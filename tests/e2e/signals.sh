@@ -28,7 +28,7 @@ for case in "INT 2 130" "TERM 15 143"; do
     echo "  SIG$sig: ended with status $status"
 done
 
-# Started with SIGINT ignored (nohup, some shells' background jobs), the game leaves it
+# Started with SIGINT ignored (some shells' background jobs), the game leaves it
 # ignored; SIGTERM still ends it.
 (cd "$GAME_DIR" && exec env --ignore-signal=INT ./brimvale -window) >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
