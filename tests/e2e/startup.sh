@@ -15,14 +15,15 @@ for driver in "" alsa; do
     wid=$(game_window)
     geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
+    # The sound system has started (or given up) before the window opens.
+    [ ! -s "$WORK/stderr" ] ||
+        fail "SDL_AUDIODRIVER='$driver': standard error holds: $(head -n 3 "$WORK/stderr")"
 
     # Escape on the title screen ends the game: the loop is running and handling keys.
     send_keys "$wid" Escape
     game_status 30 >"$WORK/status"
     status=$(cat "$WORK/status")
     [ "$status" -eq 0 ] || fail "exit status $status after Escape"
-    [ ! -s "$WORK/stderr" ] ||
-        fail "SDL_AUDIODRIVER='$driver': standard error holds: $(head -n 3 "$WORK/stderr")"
     [ ! -s "$WORK/stdout" ] || fail "SDL_AUDIODRIVER='$driver': printed '$(cat "$WORK/stdout")'"
 done
 echo "startup: ok"
