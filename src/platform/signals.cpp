@@ -11,7 +11,12 @@ volatile std::sig_atomic_t received = 0;
 void onQuitSignal(int sig) {
     if (received == 0) {
         received = sig;
+        return;
     }
+    // A second one, of either kind, while the quit runs (or hangs): end at once. Both calls
+    // are safe in a handler; the raised signal is delivered as this handler returns.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 void catchSignal(int sig) {
@@ -22,8 +27,7 @@ void catchSignal(int sig) {
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
-    // One signal asks for a clean quit; a second one, should the quit hang, ends the process.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigaction(sig, &action, nullptr);
 }
 
