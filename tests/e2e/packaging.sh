@@ -148,7 +148,76 @@ while read -r elf; do
     done
 done < <(find "$WORK/root" -type f -exec sh -c 'file -b "$1" | grep -q ELF' _ {} \; -print)
 
-# The package holds exactly the files that `cmake --install` lays out.
-diff <(cd "$WORK/root/usr" && find . -type f | sort) <(cd "$P" && find . -type f | sort) ||
-    fail "the package and the install tree differ"
+# --- The Debian games layout: the same files as `cmake --install` lays out, moved to
+# /usr/games (launcher, tools), /usr/share/games/brimvale (data) and /usr/libexec/brimvale
+# (the game program); no tool wrappers, the system's font instead of a copy, and the
+# lintian overrides.
+R=$WORK/root/usr
+expected=$( (cd "$P" && find . ! -type d | sed -E \
+    -e '\|^\./bin/brimvale-|d' \
+    -e '\|^\./share/brimvale/gfx/LICENSE-font\.txt$|d' \
+    -e 's|^\./bin/brimvale$|./games/brimvale|' \
+    -e 's|^\./share/brimvale/brimvale$|./libexec/brimvale/brimvale|' \
+    -e 's|^\./share/brimvale/(brimvale-[a-z]+)$|./games/\1|' \
+    -e 's|^\./share/brimvale/|./share/games/brimvale/|'
+    echo ./share/lintian/overrides/brimvale) | sort)
+diff <(cd "$R" && find . ! -type d | sort) <(echo "$expected") ||
+    fail "the package's files are not the install tree's in the Debian games layout"
+for dir in lvls sfx gfx; do
+    while read -r f; do
+        cmp -s "$GAME_DIR/$f" "$R/share/games/brimvale/$f" || fail "$f is not packaged as built"
+    done < <(cd "$GAME_DIR" && find "$dir" -type f ! -name Arialbd.ttf ! -name LICENSE-font.txt)
+done
+for exec_line in $(grep '^Exec=' "$R"/share/applications/*.desktop | cut -d= -f2 | cut -d' ' -f1 | sort -u); do
+    [ -x "$R/games/$exec_line" ] || fail "the packaged desktop entry runs $exec_line, not in /usr/games"
+done
+# The font link, followed on the installed system, reaches the font of a package it depends on.
+font=$(realpath -m "/usr/share/games/brimvale/gfx/$(readlink "$R/share/games/brimvale/gfx/Arialbd.ttf")")
+owner=$(dpkg -S "$font" 2>/dev/null | cut -d: -f1 || true)
+[ -n "$owner" ] && grep -qx "$owner" <<<"$depends" ||
+    fail "gfx/Arialbd.ttf links to $font, which no package in Depends holds"
+
+# lintian, as a Debian archive would run it: no error and no warning. Overrides must stay
+# few, each with its reason above it in packaging/lintian-overrides.
+echo "--- lintian"
+lintian --fail-on error,warning --display-info --pedantic --show-overrides "$deb" \
+    >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log"; fail "lintian rejects the package"; }
+cat "$WORK/lintian.log"
+! grep -qE '^[EW]: ' "$WORK/lintian.log" || fail "lintian reports an error or a warning"
+
+# --- Both launchers answer --help and --version themselves, on standard output with status
+# 0; without a display the game would have failed instead, so a pass shows it never started.
+for launcher in "$P/bin/brimvale" "$R/games/brimvale"; do
+    for case in "--help:Usage: brimvale " "-window --version:brimvale $version"; do
+        args=${case%%:*} want=${case#*:}
+        status=0
+        # shellcheck disable=SC2086 # the switches are split on purpose
+        env -u DISPLAY -u WAYLAND_DISPLAY "$launcher" $args >"$WORK/out" 2>"$WORK/err" || status=$?
+        [ "$status" -eq 0 ] || fail "$launcher $args: status $status, output: $(cat "$WORK/out" "$WORK/err")"
+        [ ! -s "$WORK/err" ] || fail "$launcher $args wrote on standard error: $(cat "$WORK/err")"
+        [[ "$(head -n 1 "$WORK/out")" == "$want"* ]] ||
+            fail "$launcher $args printed: $(head -n 3 "$WORK/out")"
+    done
+done
+
+# The packaged launcher runs the packaged game program in the packaged data directory with
+# its arguments, and the program itself takes --help as any unknown argument: it plays.
+mkdir -p "$WORK/elsewhere"
+start_xvfb
+(cd "$WORK/elsewhere" && exec "$R/games/brimvale" -window -640 -x) >"$WORK/stdout" 2>"$WORK/stderr" &
+GAME_PID=$!
+game_window >/dev/null
+[ "$(readlink "/proc/$GAME_PID/exe")" = "$(realpath "$R/libexec/brimvale/brimvale")" ] ||
+    fail "the packaged launcher started $(readlink "/proc/$GAME_PID/exe")"
+[ "$(readlink "/proc/$GAME_PID/cwd")" = "$(realpath "$R/share/games/brimvale")" ] ||
+    fail "the packaged game runs in $(readlink "/proc/$GAME_PID/cwd")"
+kill -TERM "$GAME_PID"
+game_status 30 >"$WORK/status"
+[ "$(cat "$WORK/status")" -eq 143 ] || fail "packaged game: status $(cat "$WORK/status") after SIGTERM"
+(cd "$R/share/games/brimvale" && exec "$R/libexec/brimvale/brimvale" --help -window --version) \
+    >"$WORK/stdout" 2>"$WORK/stderr" &
+GAME_PID=$!
+game_window >/dev/null
+kill -TERM "$GAME_PID"
+game_status 30 >/dev/null
 echo "packaging: ok"
