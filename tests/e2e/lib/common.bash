@@ -54,7 +54,7 @@ game_window() {
     while [ -z "$wid" ]; do
         wid=$(xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1 || true)
         [ -n "$wid" ] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "game exited before showing a window"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "game exited before showing a window: $(cat "$WORK/stdout" "$WORK/stderr" 2>/dev/null)"
         [ $SECONDS -lt $deadline ] || fail "timed out waiting for the game window"
         sleep 0.1
     done
