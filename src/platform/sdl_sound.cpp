@@ -31,9 +31,10 @@ void silenceAlsa() {
 class SdlSound : public SoundBackend {
   public:
     bool init(int rate, int channels) override {
-        // SDL would turn SIGINT and SIGTERM into events that nobody reads; the game
-        // handles them itself.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // SDL turns SIGINT and SIGTERM into events that nobody reads, but only where no
+        // handler is set: the game's own are in place before this (catchQuitSignals). The
+        // hint that switches SDL's off entirely made LeakSanitizer's exit check crash now
+        // and then in full screen, so it is not used.
         silenceAlsa();
         if (SDL_Init(SDL_INIT_AUDIO) != 0) {
             return false;
