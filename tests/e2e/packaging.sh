@@ -168,13 +168,13 @@ for dir in lvls sfx gfx; do
         cmp -s "$GAME_DIR/$f" "$R/share/games/brimvale/$f" || fail "$f is not packaged as built"
     done < <(cd "$GAME_DIR" && find "$dir" -type f ! -name Arialbd.ttf ! -name LICENSE-font.txt)
 done
-for exec_line in $(grep '^Exec=' "$R"/share/applications/*.desktop | cut -d= -f2 | cut -d' ' -f1 | sort -u); do
+while read -r exec_line; do
     [ -x "$R/games/$exec_line" ] || fail "the packaged desktop entry runs $exec_line, not in /usr/games"
-done
+done < <(grep -h '^Exec=' "$R"/share/applications/*.desktop | cut -d= -f2 | cut -d' ' -f1 | sort -u)
 # The font link, followed on the installed system, reaches the font of a package it depends on.
 font=$(realpath -m "/usr/share/games/brimvale/gfx/$(readlink "$R/share/games/brimvale/gfx/Arialbd.ttf")")
 owner=$(dpkg -S "$font" 2>/dev/null | cut -d: -f1 || true)
-[ -n "$owner" ] && grep -qx "$owner" <<<"$depends" ||
+{ [ -n "$owner" ] && grep -qx "$owner" <<<"$depends"; } ||
     fail "gfx/Arialbd.ttf links to $font, which no package in Depends holds"
 
 # lintian, as a Debian archive would run it: no error and no warning. Overrides must stay
@@ -203,7 +203,7 @@ done
 # The packaged launcher runs the packaged game program in the packaged data directory with
 # its arguments, and the program itself takes --help as any unknown argument: it plays.
 mkdir -p "$WORK/elsewhere"
-start_xvfb
+start_xvfb 1280x1024x24
 (cd "$WORK/elsewhere" && exec "$R/games/brimvale" -window -640 -x) >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
 game_window >/dev/null

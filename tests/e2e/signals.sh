@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib/common.bash"
 signal_bits() { echo $((16#$(awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"))); }
 has_signal() { [ $(($(signal_bits "$1" "$2") >> ($3 - 1) & 1)) -eq 1 ]; }
 
-start_xvfb
+start_xvfb 1280x1024x24
 for case in "INT 2 130" "TERM 15 143"; do
     read -r sig number expected <<<"$case"
     # As from a terminal: whether a background job starts with SIGINT ignored depends on
