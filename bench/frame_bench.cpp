@@ -18,6 +18,7 @@
 #include "bench_support.h"
 #include "entities/entity.h"
 #include "level/level.h"
+#include "level/level_draw.h"
 #include "level/stress_map.h"
 #include "menus/menu.h"
 #include "platform/desktop.h"
@@ -74,8 +75,9 @@ void levelFrame(benchmark::State& state, std::string name) {
     drawFrames(state);
 }
 
-// The large map the lighting step is measured on, with a player, under the HUD.
-void stressFrame(benchmark::State& state, int size, int lights) {
+// The large map the lighting step is measured on, with a player, under the HUD; its cells
+// drawn in culled runs as the game does, or plainly, one block per cell, as a reference.
+void stressFrame(benchmark::State& state, int size, int lights, bool plain) {
     StressMapOptions options;
     options.size = size;
     options.lights = lights;
@@ -83,7 +85,9 @@ void stressFrame(benchmark::State& state, int size, int lights) {
     buildStressMap(level, options);
     settle();
     game.activeMenu = nullptr;
+    plainLevelDrawing = plain;
     drawFrames(state);
+    plainLevelDrawing = false;
 }
 
 }  // namespace
@@ -139,8 +143,13 @@ int main(int argc, char** argv) {
         ratios.push_back({size + " " + name + " / bare", full, bare, 0.0, 0.0});
     }
     const std::string stress = "frame/" + size + "/stress128/lights100";
-    benchmark::RegisterBenchmark(stress.c_str(), stressFrame, 128, 100)->UseRealTime();
+    const std::string stressPlain = stress + "/plain-cells";
+    benchmark::RegisterBenchmark(stress.c_str(), stressFrame, 128, 100, false)->UseRealTime();
+    benchmark::RegisterBenchmark(stressPlain.c_str(), stressFrame, 128, 100, true)->UseRealTime();
     ratios.push_back({size + " stress128 / bare", stress, bare, 0.0, 0.0});
+    // Culled runs against one block per cell: big maps stop paying for cells off screen.
+    ratios.push_back(
+        {size + " stress128 culled runs / plain cells", stress, stressPlain, 0.0, 0.6});
 
     const int status = bench::runAndSummarise(static_cast<int>(args.size()), args.data(), ratios);
     level.clear();

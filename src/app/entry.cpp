@@ -32,7 +32,7 @@ StartupSettings parseSwitches(int argc, const char* const* argv) {
     return s;
 }
 
-int brimvaleMain(int argc, const char* const* argv) {
+bool startGame(int argc, const char* const* argv, LoopState& state) {
     const StartupSettings settings = parseSwitches(argc, argv);
     game.cpuFriendly = settings.cpuFriendly;
 
@@ -45,12 +45,12 @@ int brimvaleMain(int argc, const char* const* argv) {
     platform::Backend& b = platform::backend();
     if (!b.init()) {
         platform::message("Unable to init GL framework");
-        return 1;
+        return false;
     }
     if (!b.openWindow(settings.width, settings.height, settings.fullscreen)) {
         platform::message("Unable to find a suitable screen mode");
         b.terminate();
-        return 1;
+        return false;
     }
 
     // The framebuffer, not the requested size: they differ on scaled displays and on
@@ -62,7 +62,10 @@ int brimvaleMain(int argc, const char* const* argv) {
     if (b.hasGraphics()) {
         glEnable(GL_CULL_FACE);
         glEnable(GL_TEXTURE_2D);
+#ifndef __EMSCRIPTEN__
+        // WebGL always corrects for perspective and rejects the hint as an error.
         glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+#endif
     }
     if (b.hasGraphics()) {
         textFont.faceSize(16, 72);
@@ -70,14 +73,24 @@ int brimvaleMain(int argc, const char* const* argv) {
 
     level.load("title");
 
-    LoopState state;
     primeLoop(state);
     mainMenu.activate();
-    runMainLoop(state);
+    return true;
+}
 
-    b.terminate();
+void shutDownGame() {
+    platform::backend().terminate();
     if (game.soundEnabled) {
         platform::sound().close();
     }
+}
+
+int brimvaleMain(int argc, const char* const* argv) {
+    LoopState state;
+    if (!startGame(argc, argv, state)) {
+        return 1;
+    }
+    runMainLoop(state);
+    shutDownGame();
     return 0;
 }

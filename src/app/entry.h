@@ -12,5 +12,11 @@ struct StartupSettings {
 // ignored. The last size switch wins.
 StartupSettings parseSwitches(int argc, const char* const* argv);
 
+struct LoopState;
+
 // The entry operation: start-up, the main loop, shutdown. Returns the exit status.
 int brimvaleMain(int argc, const char* const* argv);
+// Its two halves, for a host that runs the loop's passes itself (the browser): start-up up to
+// the first pass, false (status 1, already shut down) when there is no window; and shutdown.
+bool startGame(int argc, const char* const* argv, LoopState& state);
+void shutDownGame();

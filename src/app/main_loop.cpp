@@ -13,7 +13,7 @@
 #include "level/level.h"
 #include "level/level_draw.h"
 #include "menus/menu.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
 #include "presentation/text.h"
 
 void primeLoop(LoopState& state) {
@@ -75,11 +75,11 @@ void placeCamera() {
     if (game.cameraMode == 1 && level.player != nullptr) {
         const double x = level.player->x;
         const double y = level.player->y;
-        gluLookAt(x, 23.0, y - 6.0, x, 0.0, y - 1.0, 0.0, 1.0, 0.0);
+        platform::gl::lookAt(x, 23.0, y - 6.0, x, 0.0, y - 1.0, 0.0, 1.0, 0.0);
     } else {
         const int halfW = level.width / 2;
         const int halfH = level.height / 2;
-        gluLookAt(halfW, 30.0, halfH - 18.0, halfW, 0.0, halfH - 3.0, 0.0, 1.0, 0.0);
+        platform::gl::lookAt(halfW, 30.0, halfH - 18.0, halfW, 0.0, halfH - 3.0, 0.0, 1.0, 0.0);
     }
 }
 

@@ -14,21 +14,24 @@
 
 namespace {
 
-void segment(int left, int right, int y, int height) {
+// The colour goes with every vertex: the browser's GL emulation loses a colour given once
+// inside a glBegin block.
+void segment(int left, int right, int y, int height, float red, float green) {
     if (left == right) {
         return;
     }
     const float top = static_cast<float>(y + height);
     const float bottom = static_cast<float>(y);
+    const auto corner = [&](int x, float s, float t, float vy) {
+        glColor3f(red, green, 0.0f);
+        glTexCoord2f(s, t);
+        glVertex2f(static_cast<float>(x), vy);
+    };
     // The gradient repeats every 4 units across; t runs bottom to top.
-    glTexCoord2f(0.25f * left, 0.0f);
-    glVertex2f(static_cast<float>(left), bottom);
-    glTexCoord2f(0.25f * right, 0.0f);
-    glVertex2f(static_cast<float>(right), bottom);
-    glTexCoord2f(0.25f * right, 1.0f);
-    glVertex2f(static_cast<float>(right), top);
-    glTexCoord2f(0.25f * left, 1.0f);
-    glVertex2f(static_cast<float>(left), top);
+    corner(left, 0.25f * left, 0.0f, bottom);
+    corner(right, 0.25f * right, 0.0f, bottom);
+    corner(right, 0.25f * right, 1.0f, top);
+    corner(left, 0.25f * left, 1.0f, top);
 }
 
 // Green while the stock is ready again, growing in steps of 4; all red with none left.
@@ -56,12 +59,9 @@ void drawBar(int x0, int x1, int x2, int x3, int y, int height) {
     }
     platform::bindTexture(game.gradientTexture);
     glBegin(GL_QUADS);
-    glColor3f(0.0f, 0.9f, 0.0f);
-    segment(x0, x1, y, height);
-    glColor3f(0.9f, 0.0f, 0.0f);
-    segment(x1, x2, y, height);
-    glColor3f(0.9f, 0.9f, 0.0f);
-    segment(x2, x3, y, height);
+    segment(x0, x1, y, height, 0.0f, 0.9f);
+    segment(x1, x2, y, height, 0.9f, 0.0f);
+    segment(x2, x3, y, height, 0.9f, 0.9f);
     glEnd();
 }
 

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "entities/entity.h"
 #include "entities/entity_draw.h"
 #include "level/level.h"
@@ -17,67 +19,173 @@ void vertex(float shade, float s, float t, float x, float y, float z) {
 
 }  // namespace
 
+namespace {
+
+// Clip-space test of a box against the current view: true when all eight corners lie beyond
+// one and the same side of the view volume, so nothing of the box can reach the screen.
+class ViewVolume {
+  public:
+    ViewVolume() {
+        GLfloat p[16], m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, p);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k) {
+                    sum += p[k * 4 + row] * m[col * 4 + k];
+                }
+                clip_[col * 4 + row] = sum;
+            }
+        }
+    }
+
+    bool outside(float x0, float y0, float z0, float x1, float y1, float z1) const {
+        unsigned all = 0x3f;
+        for (int i = 0; i < 8 && all != 0; ++i) {
+            const float x = (i & 1) ? x1 : x0, y = (i & 2) ? y1 : y0, z = (i & 4) ? z1 : z0;
+            float c[4];
+            for (int row = 0; row < 4; ++row) {
+                c[row] = clip_[row] * x + clip_[4 + row] * y + clip_[8 + row] * z + clip_[12 + row];
+            }
+            unsigned out = 0;
+            out |= c[0] < -c[3] ? 0x01u : 0u;
+            out |= c[0] > c[3] ? 0x02u : 0u;
+            out |= c[1] < -c[3] ? 0x04u : 0u;
+            out |= c[1] > c[3] ? 0x08u : 0u;
+            out |= c[2] < -c[3] ? 0x10u : 0u;
+            out |= c[2] > c[3] ? 0x20u : 0u;
+            all &= out;
+        }
+        return all != 0;
+    }
+
+  private:
+    float clip_[16];  // projection times model-view, column-major
+};
+
+// Longer runs would cost big maps their culling.
+constexpr int kMaxRun = 16;
+
+unsigned cellTexture(const Level& lvl, int x, int y) {
+    const Cell& c = lvl.cell(x, y);
+    return !c.wall ? boardsTexture : c.breakable ? breakableTexture : stoneTexture;
+}
+
+// A cell's vertices inside an open glBegin(GL_QUADS) block.
+void drawCell(const Level& lvl, int x, int y) {
+    const Cell& c = lvl.cell(x, y);
+    const float fx = static_cast<float>(x);
+    const float fz = static_cast<float>(y);
+    const float h = c.wall ? 1.0f : 0.0f;
+    const float l00 = lvl.corner(x, y);
+    const float l01 = lvl.corner(x, y + 1);
+    const float l11 = lvl.corner(x + 1, y + 1);
+    const float l10 = lvl.corner(x + 1, y);
+
+    vertex(l00, 0, 0, fx, h, fz);
+    vertex(l01, 0, 1, fx, h, fz + 1);
+    vertex(l11, 1, 1, fx + 1, h, fz + 1);
+    vertex(l10, 1, 0, fx + 1, h, fz);
+    if (!c.wall) {
+        return;
+    }
+    // Sides a neighbouring wall would hide are left out; sides are a little brighter.
+    const float k = 1.1f;
+    if (x == 0 || !lvl.cell(x - 1, y).wall) {
+        vertex(k * l00, 0, 0, fx, 0, fz);
+        vertex(k * l01, 0, 1, fx, 0, fz + 1);
+        vertex(k * l01, 1, 1, fx, 1, fz + 1);
+        vertex(k * l00, 1, 0, fx, 1, fz);
+    }
+    if (x == lvl.width - 1 || !lvl.cell(x + 1, y).wall) {
+        vertex(k * l10, 0, 0, fx + 1, 0, fz);
+        vertex(k * l10, 0, 1, fx + 1, 1, fz);
+        vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
+        vertex(k * l11, 1, 0, fx + 1, 0, fz + 1);
+    }
+    if (y == 0 || !lvl.cell(x, y - 1).wall) {
+        vertex(k * l00, 0, 0, fx, 0, fz);
+        vertex(k * l00, 0, 1, fx, 1, fz);
+        vertex(k * l10, 1, 1, fx + 1, 1, fz);
+        vertex(k * l10, 1, 0, fx + 1, 0, fz);
+    }
+    if (y == lvl.height - 1 || !lvl.cell(x, y + 1).wall) {
+        vertex(k * l01, 0, 0, fx, 0, fz + 1);
+        vertex(k * l11, 0, 1, fx + 1, 0, fz + 1);
+        vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
+        vertex(k * l01, 1, 0, fx, 1, fz + 1);
+    }
+}
+
+void drawCellsPlain(const Level& lvl) {
+    for (int y = 0; y < lvl.height; ++y) {
+        for (int x = 0; x < lvl.width; ++x) {
+            if (!lvl.cell(x, y).noFloor) {
+                platform::bindTexture(cellTexture(lvl, x, y));
+                glBegin(GL_QUADS);
+                drawCell(lvl, x, y);
+                glEnd();
+            }
+        }
+    }
+}
+
+// The cells in the order of the map, each with the vertices it always had; a row's
+// consecutive cells of one texture share one glBegin block (one draw in the browser), and a
+// block wholly outside the view is left out. Neither changes a pixel: depth ties between
+// cells resolve in the same order as before.
+void drawCells(const Level& lvl, const ViewVolume& view) {
+    for (int y = 0; y < lvl.height; ++y) {
+        int x = 0;
+        while (x < lvl.width) {
+            if (lvl.cell(x, y).noFloor) {
+                ++x;
+                continue;
+            }
+            const unsigned texture = cellTexture(lvl, x, y);
+            int end = x + 1;
+            bool walls = lvl.cell(x, y).wall;
+            while (end < lvl.width && end - x < kMaxRun &&
+                   (lvl.cell(end, y).noFloor || cellTexture(lvl, end, y) == texture)) {
+                walls = walls || lvl.cell(end, y).wall;
+                ++end;
+            }
+            const float top = walls ? 1.0f : 0.0f;
+            if (!view.outside(static_cast<float>(x), 0.0f, static_cast<float>(y),
+                              static_cast<float>(end), top, static_cast<float>(y + 1))) {
+                platform::bindTexture(texture);
+                glBegin(GL_QUADS);
+                for (int i = x; i < end; ++i) {
+                    if (!lvl.cell(i, y).noFloor) {
+                        drawCell(lvl, i, y);
+                    }
+                }
+                glEnd();
+            }
+            x = end;
+        }
+    }
+}
+
+}  // namespace
+
+bool plainLevelDrawing = false;
+
 void drawLevel(Level& lvl) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_TEXTURE_2D);
 
+    const ViewVolume view;
     // Cells too small for their corner grid (a level filled by hand) are not drawn.
     const bool gridOk =
         lvl.cells.size() == static_cast<std::size_t>(lvl.width) * lvl.height &&
         lvl.cornerLight.size() == static_cast<std::size_t>(lvl.width + 1) * (lvl.height + 1);
-    for (int y = 0; gridOk && y < lvl.height; ++y) {
-        for (int x = 0; x < lvl.width; ++x) {
-            const Cell& c = lvl.cell(x, y);
-            if (c.noFloor) {
-                continue;
-            }
-            platform::bindTexture(!c.wall       ? boardsTexture
-                                  : c.breakable ? breakableTexture
-                                                : stoneTexture);
-            const float fx = static_cast<float>(x);
-            const float fz = static_cast<float>(y);
-            const float h = c.wall ? 1.0f : 0.0f;
-            const float l00 = lvl.corner(x, y);
-            const float l01 = lvl.corner(x, y + 1);
-            const float l11 = lvl.corner(x + 1, y + 1);
-            const float l10 = lvl.corner(x + 1, y);
-
-            glBegin(GL_QUADS);
-            vertex(l00, 0, 0, fx, h, fz);
-            vertex(l01, 0, 1, fx, h, fz + 1);
-            vertex(l11, 1, 1, fx + 1, h, fz + 1);
-            vertex(l10, 1, 0, fx + 1, h, fz);
-            if (c.wall) {
-                // Sides a neighbouring wall would hide are left out; sides are a little brighter.
-                const float k = 1.1f;
-                if (x == 0 || !lvl.cell(x - 1, y).wall) {
-                    vertex(k * l00, 0, 0, fx, 0, fz);
-                    vertex(k * l01, 0, 1, fx, 0, fz + 1);
-                    vertex(k * l01, 1, 1, fx, 1, fz + 1);
-                    vertex(k * l00, 1, 0, fx, 1, fz);
-                }
-                if (x == lvl.width - 1 || !lvl.cell(x + 1, y).wall) {
-                    vertex(k * l10, 0, 0, fx + 1, 0, fz);
-                    vertex(k * l10, 0, 1, fx + 1, 1, fz);
-                    vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
-                    vertex(k * l11, 1, 0, fx + 1, 0, fz + 1);
-                }
-                if (y == 0 || !lvl.cell(x, y - 1).wall) {
-                    vertex(k * l00, 0, 0, fx, 0, fz);
-                    vertex(k * l00, 0, 1, fx, 1, fz);
-                    vertex(k * l10, 1, 1, fx + 1, 1, fz);
-                    vertex(k * l10, 1, 0, fx + 1, 0, fz);
-                }
-                if (y == lvl.height - 1 || !lvl.cell(x, y + 1).wall) {
-                    vertex(k * l01, 0, 0, fx, 0, fz + 1);
-                    vertex(k * l11, 0, 1, fx + 1, 0, fz + 1);
-                    vertex(k * l11, 1, 1, fx + 1, 1, fz + 1);
-                    vertex(k * l01, 1, 0, fx, 1, fz + 1);
-                }
-            }
-            glEnd();
-        }
+    if (gridOk && plainLevelDrawing) {
+        drawCellsPlain(lvl);
+    } else if (gridOk) {
+        drawCells(lvl, view);
     }
 
     if (flareTexture == 0) {
@@ -96,6 +204,12 @@ void drawLevel(Level& lvl) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
     GlCanvas canvas;
     for (Entity* e : lvl.entities) {
-        e->draw(canvas);
+        // Everything an entity draws lies flat between heights 0.35 and 0.65, within a pulse
+        // of its size or the player's outer glow of its centre.
+        const float reach = 1.2f * std::fabs(e->size) + 1.8f;
+        if (plainLevelDrawing ||
+            !view.outside(e->x - reach, 0.35f, e->y - reach, e->x + reach, 0.65f, e->y + reach)) {
+            e->draw(canvas);
+        }
     }
 }

@@ -5,7 +5,8 @@
 #include "platform/platform.h"
 
 // The desktop back ends: GLFW for the window, keys and time, OpenGL for textures, SDL2_mixer
-// for sound. Only the desktop library has them.
+// for sound. Only the desktop library has them; the browser build uses the GLFW and OpenGL
+// ones too, on emscripten's GLFW and its emulation of fixed-function GL.
 namespace platform {
 
 Backend* glfwBackend();
@@ -17,6 +18,13 @@ unsigned genTexture();
 void bindTexture(unsigned name);
 bool loadTexture2D(const std::string& path, bool mipmaps);
 void setTextureFilters(bool mipmapped);
+
+// Calls whose answer differs between a desktop driver and the browser's emulation.
+// The colour the next vertex would get, red, green, blue and alpha.
+void currentColour(float rgba[4]);
+// Multiplies the current matrix by a camera at eye looking at centre, with up.
+void lookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ,
+            double upX, double upY, double upZ);
 }  // namespace gl
 
 }  // namespace platform

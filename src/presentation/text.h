@@ -2,7 +2,7 @@
 
 #include <string>
 
-class FTFont;
+struct FontFace;
 
 // The game's one font. A missing or unreadable font file draws and measures nothing.
 class TextFont {
@@ -12,7 +12,7 @@ class TextFont {
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;
 
-    bool ok() const { return font_ != nullptr; }
+    bool ok() const { return face_ != nullptr; }
     // Replaces the face with the one in the file; false (and no face) when it cannot be read.
     bool open(const char* path);
     void faceSize(unsigned size, unsigned resolution);
@@ -22,7 +22,7 @@ class TextFont {
     float lineHeight();
 
   private:
-    FTFont* font_ = nullptr;
+    FontFace* face_ = nullptr;  // the back end's face; null draws nothing
 };
 
 extern TextFont textFont;

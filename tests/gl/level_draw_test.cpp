@@ -4,7 +4,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,8 +15,10 @@
 #include "app/game.h"
 #include "app/main_loop.h"
 #include "entities/entity.h"
+#include "entities/player.h"
 #include "gl_support.h"
 #include "level/level.h"
+#include "level/stress_map.h"
 
 namespace {
 
@@ -287,4 +291,63 @@ TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
     EXPECT_LT(shade(3.5, 1.5), floor - 60) << "darkness";
     EXPECT_GT(shade(1.5, 1.5), floor + 60) << "light before the darkness";
     EXPECT_GT(shade(5.5, 1.5), floor + 60) << "light after the darkness";
+}
+
+// Runs of one texture in one block, and runs wholly off screen left out, give the frame of one
+// block per cell with nothing left out: on a big map under the follow camera (most of it off
+// screen, runs cut at every edge of the view) and under the overview camera. Every corner is
+// lit, so a run wrongly left out shows. The driver may shade a few pixels a level or two
+// apart when the draws it is given are split differently, which is all that is allowed.
+TEST(LevelDraw, RunsAndCullingKeepEveryPixel) {
+    gltest::resetWorld();
+    gltest::writeMap("tiles", {"#+.", "...", "#+."}, 50);
+    ASSERT_TRUE(level.load("tiles"));  // makes the three tile textures
+    struct Case {
+        const char* label;
+        int size;
+        int camera;
+        float playerX, playerY;
+    };
+    const Case cases[] = {
+        {"128 follow, corner", 128, 1, 6.5f, 6.5f},
+        {"128 follow, middle", 128, 1, 64.5f, 70.5f},
+        {"128 follow, far edge", 128, 1, 120.5f, 124.5f},
+        {"40 overview", 40, 0, 20.5f, 20.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StressMapOptions options;
+        options.size = c.size;
+        options.player = true;
+        buildStressMap(level, options);
+        ASSERT_NE(level.player, nullptr);
+        level.player->x = c.playerX;
+        level.player->y = c.playerY;
+        std::fill(level.cornerLight.begin(), level.cornerLight.end(), 0.8f);
+        game.cameraMode = c.camera;
+        gltest::Frame frames[2];
+        for (const bool plain : {false, true}) {
+            plainLevelDrawing = plain;
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            setPerspectiveView();
+            placeCamera();
+            drawLevel(level);
+            frames[plain ? 1 : 0] = gltest::readFrame();
+        }
+        plainLevelDrawing = false;
+        EXPECT_GT(frames[1].count(0, 0, 799, 599, [](const auto& p) { return p[0] > 60; }), 200000);
+        int off = 0;
+        for (std::size_t i = 0; i < frames[0].rgb.size(); ++i) {
+            off += std::abs(frames[0].rgb[i] - frames[1].rgb[i]) > 3 ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0);
+        if (off != 0) {
+            gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/runs-" + c.label + ".png",
+                             frames[0]);
+            gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/plain-" + c.label + ".png",
+                             frames[1]);
+        }
+    }
+    level.clear();
 }

@@ -1,0 +1,139 @@
+// The game in a web page: the browser calls one pass of the main loop per animation frame.
+// "Exit" ends the loop and tells the page through Module.onGameExit.
+
+#include <GL/gl.h>
+#include <emscripten.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "entities/entity.h"
+#include "entities/player.h"
+#include "level/level.h"
+#include "menus/menu.h"
+#include "platform/web/web.h"
+#include "world/step.h"
+
+EM_JS(void, tellPageStarted, (), {
+    if (Module.onGameStarted)
+        Module.onGameStarted();
+});
+EM_JS(void, tellPageEnded, (), {
+    if (Module.onGameExit)
+        Module.onGameExit();
+});
+
+namespace {
+
+LoopState loopState;
+int passCount = 0;
+std::vector<unsigned char> frameCopy;
+
+void pass() {
+    runPass(loopState);
+    ++passCount;
+    if (game.quitRequested) {
+        emscripten_cancel_main_loop();
+        shutDownGame();
+        tellPageEnded();
+    }
+}
+
+}  // namespace
+
+// What the page's tests and benchmark ask of the running game.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int brimvale_passes() {
+    return passCount;
+}
+// 0 while playing, 1 the main menu, 2 the pause menu.
+EMSCRIPTEN_KEEPALIVE int brimvale_menu() {
+    return game.activeMenu == nullptr ? 0 : game.activeMenu == &mainMenu ? 1 : 2;
+}
+EMSCRIPTEN_KEEPALIVE int brimvale_help_shown() {
+    return game.helpShown ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int brimvale_level_index() {
+    return game.levelIndex;
+}
+EMSCRIPTEN_KEEPALIVE double brimvale_player_x() {
+    return level.player != nullptr ? level.player->x : NAN;
+}
+EMSCRIPTEN_KEEPALIVE double brimvale_player_y() {
+    return level.player != nullptr ? level.player->y : NAN;
+}
+EMSCRIPTEN_KEEPALIVE int brimvale_level_count() {
+    return static_cast<int>(levelList.size());
+}
+EMSCRIPTEN_KEEPALIVE unsigned brimvale_gl_error() {
+    return glGetError();
+}
+
+// Stops the browser's loop and starts the title again at game time 0 with the clock in the
+// caller's hands, as the desktop's frame tests run it.
+EMSCRIPTEN_KEEPALIVE void brimvale_take_clock() {
+    emscripten_pause_main_loop();
+    platform::setManualClock(0.0);
+    resetRandom();
+    game.helpShown = false;
+    mainMenu.selected = 0;
+    pauseMenu.selected = 0;
+    level.load("title");
+    primeLoop(loopState);
+    mainMenu.activate();
+}
+// Passes on the caller's clock, each dt seconds after the one before.
+EMSCRIPTEN_KEEPALIVE void brimvale_run_passes(int passes, double dt) {
+    for (int i = 0; i < passes && !game.quitRequested; ++i) {
+        platform::setManualClock(platform::backend().time() + dt);
+        pass();
+    }
+}
+// Loads level `index` of the list (-1: the title under the main menu) and lets it settle
+// for `seconds` of game time, drawing nothing.
+EMSCRIPTEN_KEEPALIVE void brimvale_show_level(int index, double seconds) {
+    if (index < 0) {
+        returnToTitle();
+    } else {
+        goToLevel(index);
+    }
+    resetRandom();
+    world::FixedSteps steps(level);
+    for (double t = 0.0; t < seconds; t += kEntityStep) {
+        steps.step({});
+    }
+}
+// One frame drawn now, on whatever clock is in use, without game time passing.
+EMSCRIPTEN_KEEPALIVE void brimvale_draw_frame() {
+    drawFrame(loopState);
+}
+// The frame last drawn, bottom row first, 3 bytes a pixel; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const unsigned char* brimvale_read_frame(int width, int height) {
+    frameCopy.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frameCopy.data());
+    for (std::size_t i = 0, j = 0; i < frameCopy.size(); i += 4, j += 3) {
+        frameCopy[j] = frameCopy[i];
+        frameCopy[j + 1] = frameCopy[i + 1];
+        frameCopy[j + 2] = frameCopy[i + 2];
+    }
+    return frameCopy.data();
+}
+
+}  // extern "C"
+
+int main() {
+    platform::setBackend(platform::webBackend());
+    platform::setSound(platform::webSound());
+    // The page is the window: no full-screen mode switch.
+    const char* argv[] = {"brimvale", "-window"};
+    if (!startGame(2, argv, loopState)) {
+        return 1;
+    }
+    tellPageStarted();
+    emscripten_set_main_loop(pass, 0, 1);
+    return 0;
+}
