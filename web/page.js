@@ -28,7 +28,8 @@
     window.addEventListener('keyup', keepKey, true);
     canvas.addEventListener('mousedown', () => canvas.focus());
 
-    document.getElementById('fullscreen').addEventListener('click', async () => {
+    const fullscreen = document.getElementById('fullscreen');
+    if (fullscreen) fullscreen.addEventListener('click', async () => {
         try {
             await document.getElementById('stage').requestFullscreen();
             // Escape would otherwise leave full screen before the game saw it.
@@ -46,6 +47,10 @@
         }
     });
 
+    // The game's program, or another build of it named in the address (the browser test's).
+    const asked = new URLSearchParams(location.search).get('program');
+    const program = asked && /^[a-z-]+$/.test(asked) ? asked : 'brimvale';
+
     window.Module = Object.assign(window.Module || {}, {
         canvas: canvas,
         print: (text) => console.log(text),
@@ -61,4 +66,8 @@
             if (document.fullscreenElement) document.exitFullscreen();
         },
     });
+    const script = document.createElement('script');
+    script.src = program + '.js';
+    script.onerror = () => { status.textContent = 'The game could not be loaded.'; };
+    document.body.appendChild(script);
 })();

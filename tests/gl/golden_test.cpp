@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "fixture_data.h"
 #include "gl_support.h"
 #include "level/level.h"
 #include "menus/menu.h"
@@ -21,22 +22,13 @@ void press(int key) {
 
 TEST(Golden, TitleHelpPlayPauseAndCompletion) {
     gltest::resetWorld();
-    gltest::writeMap(
-        "title",
-        {"################", "#..*.......*...#", "#.####..+++....#", "#.#..#..+.+....#",
-         "#.####..+++..-.#", "#..*........*..#", "#..............#", "################"},
-        0, 0, 0);
-    gltest::writeMap(
-        "first",
-        {"################", "#.......#......#", "#...*...+..-...#", "#.......#......#",
-         "#..@....####++##", "#..............#", "#.....   ......#", "################"},
-        80, 4, 3);
-    gltest::writeMap("last",
-                     {"########", "#..*...#", "#......#", "#..@...#", "#......#", "#...-..#",
-                      "#......#", "########"},
-                     90, 2, 1);
-    levelList.names = {"first", "last"};
-    levelList.titles = {"The first room", "The last room"};
+    for (const fixtures::Map& map : fixtures::goldenMaps()) {
+        fixtures::writeMap(gltest::workDir() + "/lvls", map);
+    }
+    for (const auto& [name, title] : fixtures::goldenLevelList()) {
+        levelList.names.push_back(name);
+        levelList.titles.push_back(title);
+    }
     ASSERT_TRUE(level.load("title"));
     mainMenu.activate();
     gltest::runPasses(150, 0.01);

@@ -17,14 +17,14 @@
 #include "platform/web/web.h"
 #include "world/step.h"
 
+// clang-format off
 EM_JS(void, tellPageStarted, (), {
-    if (Module.onGameStarted)
-        Module.onGameStarted();
+    if (Module.onGameStarted) Module.onGameStarted();
 });
 EM_JS(void, tellPageEnded, (), {
-    if (Module.onGameExit)
-        Module.onGameExit();
+    if (Module.onGameExit) Module.onGameExit();
 });
+// clang-format on
 
 namespace {
 

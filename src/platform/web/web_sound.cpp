@@ -12,23 +12,23 @@
 
 // The page's side: one audio context, the decoded buffers by number, and at most `channels`
 // sounds at once, as the desktop's mixer has.
+// clang-format off
 EM_JS(int, webAudioOpen, (int rate, int channels), {
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context)
-        return 0;
-    var audio = {context : null, buffers : [], playing : 0, channels : channels};
+    if (!Context) return 0;
+    var audio = { context: null, buffers: [], playing: 0, channels: channels };
     try {
-        audio.context = new Context({sampleRate : rate});
+        audio.context = new Context({ sampleRate: rate });
     } catch (e) {
         audio.context = new Context();
     }
     // Browsers keep a context silent until the page has had a key press or a click.
     var resume = function() {
-        if (audio.context.state != = 'running')
-            audio.context.resume();
+        if (audio.context.state !== 'running') audio.context.resume();
     };
-    [ 'keydown', 'mousedown', 'touchstart' ].forEach(
-        function(name) { window.addEventListener(name, resume, true); });
+    ['keydown', 'mousedown', 'touchstart'].forEach(function(name) {
+        window.addEventListener(name, resume, true);
+    });
     Module.brimvaleAudio = audio;
     return 1;
 });
@@ -38,32 +38,29 @@ EM_JS(int, webAudioDecode, (const unsigned char* data, int size), {
     var id = audio.buffers.length;
     audio.buffers.push(null);
     var bytes = HEAPU8.slice(data, data + size).buffer;
-    audio.context.decodeAudioData(
-        bytes, function(buffer) { audio.buffers[id] = buffer; }, function(){});
+    audio.context.decodeAudioData(bytes, function(buffer) { audio.buffers[id] = buffer; },
+                                  function() {});
     return id;
 });
 
 EM_JS(void, webAudioPlay, (int id), {
     var audio = Module.brimvaleAudio;
     var buffer = audio.buffers[id];
-    if (!buffer || audio.context.state != = 'running' || audio.playing >= audio.channels)
-        return;
+    if (!buffer || audio.context.state !== 'running' || audio.playing >= audio.channels) return;
     var source = audio.context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.context.destination);
     audio.playing++;
-    source.onended = function() {
-        audio.playing--;
-    };
+    source.onended = function() { audio.playing--; };
     source.start();
 });
 
 EM_JS(void, webAudioClose, (), {
     var audio = Module.brimvaleAudio;
-    if (audio)
-        audio.context.close();
+    if (audio) audio.context.close();
     Module.brimvaleAudio = null;
 });
+// clang-format on
 
 namespace platform {
 

@@ -101,9 +101,9 @@ void TextFont::render(const std::string& text) {
     if (f.quads.empty()) {
         return;
     }
-    // Blending and texturing as the desktop's font draws them, put back afterwards.
+    // Blending as the desktop's font draws it, put back afterwards. Texturing is left on: the
+    // game keeps it on everywhere it draws text, and the emulation cannot say whether it is.
     const GLboolean blend = glIsEnabled(GL_BLEND);
-    const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
     GLint source = GL_ONE, destination = GL_ZERO;
     glGetIntegerv(GL_BLEND_SRC_RGB, &source);
     glGetIntegerv(GL_BLEND_DST_RGB, &destination);
@@ -127,8 +127,5 @@ void TextFont::render(const std::string& text) {
     glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
     if (!blend) {
         glDisable(GL_BLEND);
-    }
-    if (!textured) {
-        glDisable(GL_TEXTURE_2D);
     }
 }
