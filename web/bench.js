@@ -30,7 +30,7 @@
     }
 
     const wait = setInterval(() => {
-        if (window.Module && window.Module._brimvale_passes && window.Module._brimvale_passes() > 5) {
+        if (window.Module && window.Module.gameStarted && window.Module._brimvale_passes() > 5) {
             clearInterval(wait);
             run();
         }

@@ -57,6 +57,7 @@
         printErr: (text) => console.warn(text),
         setStatus: (text) => { if (!window.Module.gameExited) status.textContent = text; },
         onGameStarted: () => {
+            window.Module.gameStarted = true;
             status.textContent = '';
             canvas.focus();
         },

@@ -49,7 +49,7 @@ async function newPage(browser, url, consoleLines) {
     page.on('console', (m) => consoleLines.push(m.text()));
     page.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
     await page.goto(url);
-    await page.waitForFunction(() => window.Module && Module._brimvale_passes &&
+    await page.waitForFunction(() => window.Module && Module.gameStarted &&
                                Module._brimvale_passes() > 10, WAIT);
     return page;
 }
