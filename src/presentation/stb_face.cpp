@@ -65,12 +65,14 @@ void StbFace::setSize(float pixels) {
         if (stbtt_IsGlyphEmpty(info, index) != 0) {
             continue;
         }
-        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-        stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
-        g.left = ix0;
-        g.top = -iy0;
-        g.width = ix1 - ix0;
-        g.height = iy1 - iy0;
+        // The bitmap box as FreeType makes it: from the outline box rounded to 1/64, out to
+        // whole pixels.
+        g.left = static_cast<int>(std::floor(sixtyFourths(static_cast<float>(x0) * scale)));
+        g.top = static_cast<int>(std::ceil(sixtyFourths(static_cast<float>(y1) * scale)));
+        g.width =
+            static_cast<int>(std::ceil(sixtyFourths(static_cast<float>(x1) * scale))) - g.left;
+        g.height =
+            g.top - static_cast<int>(std::floor(sixtyFourths(static_cast<float>(y0) * scale)));
         if (penX + g.width + 1 > atlasWidth_) {
             penX = 1;
             penY += rowHeight + 1;
@@ -86,12 +88,35 @@ void StbFace::setSize(float pixels) {
         atlasHeight_ *= 2;
     }
     atlas_.assign(static_cast<std::size_t>(atlasWidth_) * atlasHeight_, 0);
+    std::vector<unsigned char> bitmap;
     for (int code = 0; code < 256; ++code) {
         const Glyph& g = glyphs_[code];
-        if (g.width > 0 && g.height > 0) {
-            stbtt_MakeGlyphBitmap(
-                info, atlas_.data() + static_cast<std::size_t>(g.atlasY) * atlasWidth_ + g.atlasX,
-                g.width, g.height, atlasWidth_, scale, scale, stbtt_FindGlyphIndex(info, code));
+        if (g.width <= 0 || g.height <= 0) {
+            continue;
+        }
+        // stb_truetype's own box may be a pixel off FreeType's where an edge lies within
+        // 1/128 of a pixel line; what falls outside FreeType's box is all but empty.
+        const int index = stbtt_FindGlyphIndex(info, code);
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+        const int w = ix1 - ix0, h = iy1 - iy0;
+        if (w <= 0 || h <= 0) {
+            continue;
+        }
+        bitmap.assign(static_cast<std::size_t>(w) * h, 0);
+        stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale, scale, index);
+        for (int row = 0; row < g.height; ++row) {
+            const int from = row - g.top - iy0;
+            if (from < 0 || from >= h) {
+                continue;
+            }
+            for (int col = 0; col < g.width; ++col) {
+                const int j = col + g.left - ix0;
+                if (j >= 0 && j < w) {
+                    atlas_[static_cast<std::size_t>(g.atlasY + row) * atlasWidth_ + g.atlasX +
+                           col] = bitmap[static_cast<std::size_t>(from) * w + j];
+                }
+            }
         }
     }
     ++atlasVersion_;

@@ -1,11 +1,16 @@
 #include "presentation/text.h"
 
 #include <GL/gl.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "gl_support.h"
+#include "presentation/stb_face.h"
 
 using gltest::Frame;
 
@@ -191,4 +196,73 @@ TEST(Text, LineHeightIsTheFacesBoxAtSixteen) {
     // Sixteen units to the em; the face's box is a little taller than that.
     EXPECT_GT(textFont.lineHeight(), 16.0f);
     EXPECT_LT(textFont.lineHeight(), 24.0f);
+}
+
+// The browser's text back end (stb_truetype) measures and places text as the desktop's FTGL
+// does: the same ink boxes and line height, and every glyph's bitmap at FreeType's corner, so
+// each text lands on the same pixels.
+TEST(Text, BrowserFaceMatchesTheDesktopFont) {
+    const std::string fontPath = BRIMVALE_GAME_DIR "/gfx/Arialbd.ttf";
+    std::ifstream file(fontPath, std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    StbFace face;
+    ASSERT_TRUE(face.open(bytes));
+    face.setSize(16.0f);
+    EXPECT_FLOAT_EQ(face.lineHeight(), textFont.lineHeight());
+
+    std::vector<std::string> texts = {"Play",
+                                      "Help",
+                                      "Exit",
+                                      "Continue",
+                                      "Restart",
+                                      "Quit",
+                                      "Brimvale - an original game by the Brimvale team",
+                                      "Toggle invert mode with I.",
+                                      "37% lit, 80% needed.",
+                                      "Goal reached, press Enter to move on.",
+                                      "AVAWTo -_ ,.",
+                                      " leading and trailing spaces ",
+                                      "Fps: 60"};
+    for (int code = 32; code < 256; ++code) {
+        texts.push_back(std::string(1, static_cast<char>(code)) + "x");
+    }
+    for (const std::string& text : texts) {
+        float llx = 0, urx = 0, webLlx = 0, webUrx = 0;
+        textFont.bbox(text, llx, urx);
+        face.bbox(text, webLlx, webUrx);
+        EXPECT_NEAR(webLlx, llx, 1.0f / 64) << '"' << text << '"';
+        EXPECT_NEAR(webUrx, urx, 1.0f / 64) << '"' << text << '"';
+    }
+
+    // Glyph corners and advances against FreeType, loaded the way FTGL's texture font loads.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face ft = nullptr;
+    ASSERT_EQ(FT_New_Face(library, fontPath.c_str(), 0, &ft), 0);
+    FT_Set_Char_Size(ft, 16 * 64, 16 * 64, 72, 72);
+    std::vector<StbFace::Quad> quads;
+    int drawn = 0;
+    for (int code = 33; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(FT_Load_Char(ft, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+        ASSERT_EQ(FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL), 0);
+        const FT_Bitmap& bitmap = ft->glyph->bitmap;
+        const std::string text(1, static_cast<char>(code));
+        EXPECT_FLOAT_EQ(face.advance(text), static_cast<float>(ft->glyph->advance.x) / 64.0f);
+        face.layout(text, quads);
+        if (bitmap.width == 0 || bitmap.rows == 0) {
+            EXPECT_TRUE(quads.empty());
+            continue;
+        }
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].x0, static_cast<float>(ft->glyph->bitmap_left));
+        EXPECT_EQ(quads[0].y1, static_cast<float>(ft->glyph->bitmap_top));
+        EXPECT_EQ(quads[0].x1 - quads[0].x0, static_cast<float>(bitmap.width));
+        EXPECT_EQ(quads[0].y1 - quads[0].y0, static_cast<float>(bitmap.rows));
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 150);
+    FT_Done_Face(ft);
+    FT_Done_FreeType(library);
 }
