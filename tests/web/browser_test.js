@@ -38,7 +38,7 @@ async function readFrame(page) {
 const passes = (page, n) => page.evaluate((count) => Module._brimvale_run_passes(count, 0.01), n);
 const state = (page) => page.evaluate(() => ({
     menu: Module._brimvale_menu(), help: Module._brimvale_help_shown(),
-    level: Module._brimvale_level_index(),
+    level: Module._brimvale_level_index(), goal: Module._brimvale_goal_reached(),
     x: Module._brimvale_player_x(), y: Module._brimvale_player_y(),
     glError: Module._brimvale_gl_error(),
 }));
@@ -124,6 +124,29 @@ async function main() {
         assert.strictEqual((await state(page)).menu, 2, 'Escape opens the pause menu');
         await compare('pause');
         await page.screenshot({ path: path.join(outDir, 'page-pause.png') });
+
+        // Keys the browser would act on itself are kept from it (synthetic events, which carry
+        // no key code and so do not reach the game) and reach the game (real key presses: the
+        // skip-level chord F3 + F10 wins the level).
+        const kept = await page.evaluate(() => [
+            ['F3', 'F3'], ['F10', 'F10'], ['Alt', 'AltLeft'], ['Control', 'ControlLeft'],
+            ['ArrowLeft', 'ArrowLeft', true], ['Escape', 'Escape'],
+        ].map(([key, code, ctrlKey]) => {
+            const event = new KeyboardEvent('keydown', { key, code, ctrlKey: !!ctrlKey, cancelable: true, bubbles: true });
+            document.activeElement.dispatchEvent(event);
+            window.dispatchEvent(new KeyboardEvent('keyup', { key, code, bubbles: true }));
+            return event.defaultPrevented ? '' : key;
+        }).filter((k) => k));
+        assert.deepStrictEqual(kept, [], 'keys left to the browser');
+        await page.keyboard.press('Escape');
+        await passes(page, 2);
+        assert.strictEqual((await state(page)).menu, 0, 'Escape closes the pause menu');
+        await page.keyboard.down('F3');
+        await page.keyboard.down('F10');
+        await passes(page, 3);
+        await page.keyboard.up('F10');
+        await page.keyboard.up('F3');
+        assert.strictEqual((await state(page)).goal, 1, 'F3 + F10 reach the game and skip the level');
 
         assert.strictEqual((await state(page)).glError, 0, 'no GL error pending');
         await page.close();

@@ -57,6 +57,9 @@ EMSCRIPTEN_KEEPALIVE int brimvale_menu() {
 EMSCRIPTEN_KEEPALIVE int brimvale_help_shown() {
     return game.helpShown ? 1 : 0;
 }
+EMSCRIPTEN_KEEPALIVE int brimvale_goal_reached() {
+    return level.goalReached ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE int brimvale_level_index() {
     return game.levelIndex;
 }
