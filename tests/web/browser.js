@@ -56,7 +56,7 @@ async function launch() {
         '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         '--no-first-run', '--no-default-browser-check', '--mute-audio',
-        '--autoplay-policy=user-gesture-required', '--window-size=900,1000',
+        '--autoplay-policy=document-user-activation-required', '--window-size=900,1000',
         // Frames keep coming while the page is not in front.
         '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows',

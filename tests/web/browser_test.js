@@ -43,14 +43,47 @@ const state = (page) => page.evaluate(() => ({
     glError: Module._brimvale_gl_error(),
 }));
 
+// Puppeteer's own evaluate and waitForFunction count as a user gesture, which would let the
+// page start its sound; this waits for `condition` (a function's source) through the
+// protocol without one, polling inside the page.
+async function waitWithoutGesture(page, condition) {
+    const cdp = await page.createCDPSession();
+    try {
+        const { exceptionDetails } = await cdp.send('Runtime.evaluate', {
+            expression: `new Promise((resolve, reject) => {
+                const start = performance.now();
+                const poll = () => {
+                    let ok = false;
+                    try { ok = (${condition})(); } catch (e) { ok = false; }
+                    if (ok) resolve(true);
+                    else if (performance.now() - start > ${WAIT.timeout}) reject(new Error('timed out'));
+                    else setTimeout(poll, ${WAIT.polling});
+                };
+                poll();
+            })`,
+            awaitPromise: true, returnByValue: true, userGesture: false,
+        });
+        if (exceptionDetails) throw new Error(`waiting for ${condition}: ${exceptionDetails.text}`);
+    } finally {
+        await cdp.detach();
+    }
+}
+const inPageWithoutGesture = async (page, expression) => {
+    const cdp = await page.createCDPSession();
+    try {
+        return (await cdp.send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+    } finally {
+        await cdp.detach();
+    }
+};
+
 async function newPage(browser, url, consoleLines) {
     const page = await browser.newPage();
     await page.setViewport({ width: 900, height: 1000 });
     page.on('console', (m) => consoleLines.push(m.text()));
     page.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
     await page.goto(url);
-    await page.waitForFunction(() => window.Module && Module.gameStarted &&
-                               Module._brimvale_passes() > 10, WAIT);
+    await waitWithoutGesture(page, '() => window.Module && Module.gameStarted && Module._brimvale_passes() > 10');
     return page;
 }
 
@@ -64,9 +97,18 @@ async function main() {
         // The shipped game, on the browser's own loop: it runs, shows the title with its
         // menu, and "Exit" ends the loop and tells the page.
         const game = await newPage(browser, `${url}/index.html`, consoleLines);
-        assert.strictEqual((await state(game)).menu, 1, 'the title menu is shown');
+        // All five sounds decoded while the page loads; the audio starts with the first key.
+        await waitWithoutGesture(game, `() => {
+            const audio = Module.brimvaleAudio;
+            return audio && audio.buffers.length === 5 && audio.buffers.every((b) => b !== null);
+        }`);
+        assert.strictEqual(await inPageWithoutGesture(game, 'Module.brimvaleAudio.context.state'),
+                           'suspended', 'no sound before a key press or click');
+        assert.strictEqual(await inPageWithoutGesture(game, 'Module._brimvale_menu()'), 1,
+                           'the title menu is shown');
         await game.screenshot({ path: path.join(outDir, 'page-title.png') });
         await game.keyboard.press('ArrowDown');
+        await game.waitForFunction(() => Module.brimvaleAudio.context.state === 'running', WAIT);
         await game.keyboard.press('ArrowDown');
         await game.keyboard.press('Enter');
         await game.waitForFunction(() => Module.gameExited === true, WAIT);
