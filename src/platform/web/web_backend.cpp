@@ -3,6 +3,37 @@
 #include "platform/desktop.h"
 #include "platform/web/web.h"
 
+// Asking WebGL for the blend factors waits for the browser's GPU process to catch up with
+// every draw before it (the text back end asks twice per text, which halved the frame rate);
+// so the page's context keeps a copy of them and answers from it. Everything else is asked
+// of WebGL as before.
+// clang-format off
+EM_JS(void, keepBlendFactors, (), {
+    var gl = Module.ctx;
+    if (!gl || gl.brimvaleBlend) return;
+    var factors = {};
+    factors[gl.BLEND_SRC_RGB] = factors[gl.BLEND_SRC_ALPHA] = gl.ONE;
+    factors[gl.BLEND_DST_RGB] = factors[gl.BLEND_DST_ALPHA] = gl.ZERO;
+    gl.brimvaleBlend = factors;
+    var blendFunc = gl.blendFunc, blendFuncSeparate = gl.blendFuncSeparate, get = gl.getParameter;
+    gl.blendFunc = function(src, dst) {
+        factors[gl.BLEND_SRC_RGB] = factors[gl.BLEND_SRC_ALPHA] = src;
+        factors[gl.BLEND_DST_RGB] = factors[gl.BLEND_DST_ALPHA] = dst;
+        blendFunc.call(gl, src, dst);
+    };
+    gl.blendFuncSeparate = function(srcRgb, dstRgb, srcAlpha, dstAlpha) {
+        factors[gl.BLEND_SRC_RGB] = srcRgb;
+        factors[gl.BLEND_DST_RGB] = dstRgb;
+        factors[gl.BLEND_SRC_ALPHA] = srcAlpha;
+        factors[gl.BLEND_DST_ALPHA] = dstAlpha;
+        blendFuncSeparate.call(gl, srcRgb, dstRgb, srcAlpha, dstAlpha);
+    };
+    gl.getParameter = function(name) {
+        return factors.hasOwnProperty(name) ? factors[name] : get.call(gl, name);
+    };
+});
+// clang-format on
+
 namespace platform {
 
 namespace {
@@ -13,7 +44,11 @@ class WebBackend : public Backend {
   public:
     bool init() override { return glfw().init(); }
     bool openWindow(int width, int height, bool fullscreen) override {
-        return glfw().openWindow(width, height, fullscreen);
+        if (!glfw().openWindow(width, height, fullscreen)) {
+            return false;
+        }
+        keepBlendFactors();
+        return true;
     }
     void terminate() override { glfw().terminate(); }
     void framebufferSize(int& width, int& height) override {
