@@ -16,20 +16,67 @@ void drawFlatSquare(float x, float y, float halfSize, float h) {
     glEnd();
 }
 
+GlCanvas::~GlCanvas() {
+    endBlock();
+    if (batched_ && coloured_) {
+        // The current colour as drawing each square alone would have left it.
+        glColor4fv(rgba_);
+    }
+}
+
+void GlCanvas::endBlock() {
+    if (open_) {
+        glEnd();
+        open_ = false;
+    }
+}
+
 void GlCanvas::colour(float red, float green, float blue) {
-    glColor3f(red, green, blue);
+    colour(red, green, blue, 1.0f);
 }
 
 void GlCanvas::colour(float red, float green, float blue, float alpha) {
-    glColor4f(red, green, blue, alpha);
+    rgba_[0] = red;
+    rgba_[1] = green;
+    rgba_[2] = blue;
+    rgba_[3] = alpha;
+    coloured_ = true;
+    if (!batched_) {
+        glColor4f(red, green, blue, alpha);
+    }
 }
 
 void GlCanvas::flatSquare(float x, float y, float halfSize, float h) {
-    drawFlatSquare(x, y, halfSize, h);
+    if (!batched_) {
+        drawFlatSquare(x, y, halfSize, h);
+        return;
+    }
+    // The browser's emulation holds 65536 vertices in one draw.
+    if (squares_ == 4096) {
+        endBlock();
+    }
+    if (!open_) {
+        glBegin(GL_QUADS);
+        open_ = true;
+        squares_ = 0;
+    }
+    ++squares_;
+    const float s = halfSize;
+    // The colour goes with every vertex: the browser's emulation loses one given once.
+    const auto corner = [&](float u, float v, float vx, float vz) {
+        glColor4fv(rgba_);
+        glTexCoord2f(u, v);
+        glVertex3f(vx, h, vz);
+    };
+    corner(0.0f, 0.0f, x - s, y - s);
+    corner(1.0f, 0.0f, x - s, y + s);
+    corner(1.0f, 1.0f, x + s, y + s);
+    corner(0.0f, 1.0f, x + s, y - s);
 }
 
 // The level draws entities screen-like: light adds to what is behind without passing white.
 void GlCanvas::darken(bool on) {
+    endBlock();
     if (on) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     } else {

@@ -64,8 +64,12 @@ class ViewVolume {
     float clip_[16];  // projection times model-view, column-major
 };
 
-// Longer runs would cost big maps their culling.
+// Culling works on runs of at most this many cells; longer ones would cost big maps their
+// culling.
 constexpr int kMaxRun = 16;
+// Cells per glBegin block at most: the browser's emulation holds 65536 vertices in one draw,
+// and a cell has up to 20.
+constexpr int kMaxBlockCells = 1024;
 
 unsigned cellTexture(const Level& lvl, int x, int y) {
     const Cell& c = lvl.cell(x, y);
@@ -131,11 +135,15 @@ void drawCellsPlain(const Level& lvl) {
     }
 }
 
-// The cells in the order of the map, each with the vertices it always had; a row's
-// consecutive cells of one texture share one glBegin block (one draw in the browser), and a
-// block wholly outside the view is left out. Neither changes a pixel: depth ties between
-// cells resolve in the same order as before.
+// The cells in the order of the map, each with the vertices it always had. Runs of a row's
+// consecutive cells of one texture wholly outside the view are left out, and the cells drawn
+// share one glBegin block (one draw in the browser) until the texture changes, across rows
+// too. Neither changes a pixel: the cells drawn come in the same order as before, so depth
+// ties between them resolve as they always did.
 void drawCells(const Level& lvl, const ViewVolume& view) {
+    unsigned open = 0;
+    bool isOpen = false;
+    int inBlock = 0;
     for (int y = 0; y < lvl.height; ++y) {
         int x = 0;
         while (x < lvl.width) {
@@ -154,17 +162,28 @@ void drawCells(const Level& lvl, const ViewVolume& view) {
             const float top = walls ? 1.0f : 0.0f;
             if (!view.outside(static_cast<float>(x), 0.0f, static_cast<float>(y),
                               static_cast<float>(end), top, static_cast<float>(y + 1))) {
-                platform::bindTexture(texture);
-                glBegin(GL_QUADS);
+                if (!isOpen || texture != open || inBlock + (end - x) > kMaxBlockCells) {
+                    if (isOpen) {
+                        glEnd();
+                    }
+                    platform::bindTexture(texture);
+                    glBegin(GL_QUADS);
+                    open = texture;
+                    isOpen = true;
+                    inBlock = 0;
+                }
                 for (int i = x; i < end; ++i) {
                     if (!lvl.cell(i, y).noFloor) {
                         drawCell(lvl, i, y);
+                        ++inBlock;
                     }
                 }
-                glEnd();
             }
             x = end;
         }
+    }
+    if (isOpen) {
+        glEnd();
     }
 }
 
@@ -202,7 +221,7 @@ void drawLevel(Level& lvl) {
     glDepthMask(GL_FALSE);
     // Screen-like: light adds to what is behind without passing white.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    GlCanvas canvas;
+    GlCanvas canvas(!plainLevelDrawing);
     for (Entity* e : lvl.entities) {
         // Everything an entity draws lies flat between heights 0.35 and 0.65, within a pulse
         // of its size or the player's outer glow of its centre.

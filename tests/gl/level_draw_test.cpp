@@ -19,6 +19,7 @@
 #include "gl_support.h"
 #include "level/level.h"
 #include "level/stress_map.h"
+#include "world/step.h"
 
 namespace {
 
@@ -293,12 +294,14 @@ TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
     EXPECT_GT(shade(5.5, 1.5), floor + 60) << "light after the darkness";
 }
 
-// Runs of one texture in one block, and runs wholly off screen left out, give the frame of one
-// block per cell with nothing left out: on a big map under the follow camera (most of it off
-// screen, runs cut at every edge of the view) and under the overview camera. Every corner is
-// lit, so a run wrongly left out shows. The driver may shade a few pixels a level or two
-// apart when the draws it is given are split differently, which is all that is allowed.
-TEST(LevelDraw, RunsAndCullingKeepEveryPixel) {
+// Runs of one texture in one block, runs and entities wholly off screen left out, and the
+// entities' squares batched into blocks give the frame of one block per cell and per square
+// with nothing left out: on a big map under the follow camera (most of it off screen, runs
+// cut at every edge of the view) and under the overview camera, with lights, darkness
+// sources and their smoke. Every corner is lit, so a run wrongly left out shows. The driver
+// may shade a few pixels a level or two apart when the draws it is given are split
+// differently, which is all that is allowed.
+TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
     gltest::resetWorld();
     gltest::writeMap("tiles", {"#+.", "...", "#+."}, 50);
     ASSERT_TRUE(level.load("tiles"));  // makes the three tile textures
@@ -319,8 +322,14 @@ TEST(LevelDraw, RunsAndCullingKeepEveryPixel) {
         StressMapOptions options;
         options.size = c.size;
         options.player = true;
+        options.darkness = 4;
         buildStressMap(level, options);
         ASSERT_NE(level.player, nullptr);
+        const std::size_t built = level.entities.size();
+        for (int i = 0; i < 150; ++i) {
+            world::entityStep(level);
+        }
+        EXPECT_GT(level.entities.size(), built) << "the darkness puffs smoke";
         level.player->x = c.playerX;
         level.player->y = c.playerY;
         std::fill(level.cornerLight.begin(), level.cornerLight.end(), 0.8f);
