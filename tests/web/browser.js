@@ -1,46 +1,13 @@
-// What the browser test and the benchmark share: a static server on 127.0.0.1, headless
-// Chromium on its software GPU, and PNG reading and writing for frames.
+// What the browser test and the benchmark share: the page's server on a free port of
+// 127.0.0.1, headless Chromium on its software GPU, and PNG reading and writing for frames.
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
-
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-};
-
-// Serves `root` on a free port of 127.0.0.1; resolves to { server, url }.
-function serve(root) {
-    const base = path.resolve(root);
-    const server = http.createServer((req, res) => {
-        const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-        const file = path.resolve(base, '.' + name);
-        if (!file.startsWith(base + path.sep)) {
-            res.writeHead(403);
-            res.end();
-            return;
-        }
-        fs.readFile(file, (err, data) => {
-            if (err) {
-                res.writeHead(404);
-                res.end();
-                return;
-            }
-            res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-            res.end(data);
-        });
-    });
-    return new Promise((resolve) => {
-        server.listen(0, '127.0.0.1', () => {
-            resolve({ server, url: `http://127.0.0.1:${server.address().port}` });
-        });
-    });
-}
+const { serve } = require('../../scripts/web-serve.js');
 
 function chromiumPath() {
     for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {

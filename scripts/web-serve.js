@@ -1,0 +1,62 @@
+// Serves the web page's directory on 127.0.0.1 (scripts/web, and the browser test and
+// benchmark on a free port). Usage: node scripts/web-serve.js SITE_DIR PORT
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+};
+
+// Serves `root` on `port` of 127.0.0.1 (0: a free one); resolves to { server, url }. Only
+// files inside `root` are served.
+function serve(root, port = 0) {
+    const base = path.resolve(root);
+    const server = http.createServer((req, res) => {
+        let name;
+        try {
+            name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+        } catch (e) {
+            res.writeHead(400);
+            res.end();
+            return;
+        }
+        if (name.endsWith('/')) name += 'index.html';
+        const file = path.resolve(base, '.' + name);
+        if (!file.startsWith(base + path.sep)) {
+            res.writeHead(403);
+            res.end();
+            return;
+        }
+        fs.readFile(file, (err, data) => {
+            if (err) {
+                res.writeHead(404);
+                res.end();
+                return;
+            }
+            res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+            res.end(data);
+        });
+    });
+    return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(port, '127.0.0.1', () => {
+            resolve({ server, url: `http://127.0.0.1:${server.address().port}` });
+        });
+    });
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+    const [root, port] = process.argv.slice(2);
+    serve(root, Number(port)).then(({ url }) => {
+        console.log(`Serving the game on ${url}/ (Ctrl+C stops)`);
+    }, (e) => {
+        console.error(`cannot serve on port ${port}: ${e.message}`);
+        process.exit(1);
+    });
+}
