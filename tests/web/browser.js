@@ -7,7 +7,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
-const { serve } = require('../../scripts/web-serve.js');
+const { serve } = require('../../web/serve.js');
 
 function chromiumPath() {
     for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {

@@ -1,5 +1,5 @@
 // Serves the web page's directory on 127.0.0.1 (scripts/web, and the browser test and
-// benchmark on a free port). Usage: node scripts/web-serve.js SITE_DIR PORT
+// benchmark on a free port); not part of the page. Usage: node web/serve.js SITE_DIR PORT
 'use strict';
 
 const fs = require('fs');
