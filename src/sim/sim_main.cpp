@@ -2,9 +2,11 @@
 // JSON. Level designers check that a level can be won; tests replay inputs.
 //
 //     brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] [--cells]
-//                  [--random-keys SEED] [--check-invariants]
+//                  [--random-keys SEED [--no-chord]] [--check-invariants] [--peak]
 //
-// --random-keys and --check-invariants make the long soak runs of scripts/soak.
+// --random-keys and --check-invariants make the long soak runs of scripts/soak; --no-chord
+// keeps the random keys off the skip-level chord, and --peak adds the highest lit share
+// of the run, which scripts/playtest reports.
 
 #include <unistd.h>
 
@@ -38,7 +40,7 @@ constexpr int kStatusBrokenInvariant = 3;
 const char* const kUsage =
     "usage: brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] "
     "[--cells]\n"
-    "                    [--random-keys SEED] [--check-invariants]\n";
+    "                    [--random-keys SEED [--no-chord]] [--check-invariants] [--peak]\n";
 
 struct Options {
     std::string root;
@@ -49,7 +51,9 @@ struct Options {
     bool cells = false;
     bool randomKeys = false;
     long long seed = 0;
+    bool noChord = false;
     bool checkInvariants = false;
+    bool peak = false;
 };
 
 void error(const std::string& text) {
@@ -66,7 +70,8 @@ void toStandardError(const std::string& text) {
 // (the generator is fully defined by the standard, and it is not the game's own sequence).
 class RandomKeys {
   public:
-    explicit RandomKeys(long long seed) : rng_(static_cast<std::uint32_t>(seed)) {}
+    RandomKeys(long long seed, bool chord)
+        : rng_(static_cast<std::uint32_t>(seed)), chord_(chord) {}
 
     // The keys for the next entity step.
     const std::set<int>& next() {
@@ -83,7 +88,9 @@ class RandomKeys {
                     held_.insert(k);
                 }
             }
-            if (rng_() % 32 == 0) {  // now and then the skip-level chord, and 99 bombs
+            // Now and then the skip-level chord, and 99 bombs. Drawn also without the chord,
+            // so a seed walks the same way either way until the first chord.
+            if (rng_() % 32 == 0 && chord_) {
                 held_.insert(key::F3);
                 held_.insert(key::F10);
             }
@@ -94,6 +101,7 @@ class RandomKeys {
 
   private:
     std::mt19937 rng_;
+    bool chord_;
     unsigned left_ = 0;
     std::set<int> held_;
 };
@@ -136,8 +144,12 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return usage("--random-keys needs a whole number as its seed");
             }
             o.randomKeys = true;
+        } else if (arg == "--no-chord") {
+            o.noChord = true;
         } else if (arg == "--check-invariants") {
             o.checkInvariants = true;
+        } else if (arg == "--peak") {
+            o.peak = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (haveName) {
@@ -152,6 +164,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     if (o.randomKeys && !o.inputPath.empty()) {
         return usage("--random-keys and --input both choose the keys");
+    }
+    if (o.noChord && !o.randomKeys) {
+        return usage("--no-chord goes with --random-keys");
     }
     return 0;
 }
@@ -192,7 +207,8 @@ char kindChar(const Cell& c) {
     return c.breakable ? 'b' : '#';
 }
 
-std::string stateJson(const Options& o, long long stepsRun, std::size_t maxEntities) {
+std::string stateJson(const Options& o, long long stepsRun, std::size_t maxEntities,
+                      float peakLitShare) {
     std::string j;
     auto key = [&j](const char* name) {
         j += '"';
@@ -216,6 +232,14 @@ std::string stateJson(const Options& o, long long stepsRun, std::size_t maxEntit
     j += ", ";
     key("litPercent");
     j += std::to_string(level.litPercent()) + ", ";
+    if (o.peak) {
+        key("peakLitShare");
+        appendNumber(j, peakLitShare);
+        j += ", ";
+        key("peakLitPercent");
+        // The HUD's own rounding of a share into a percentage.
+        j += std::to_string(static_cast<int>(100.0f * peakLitShare + 0.25f)) + ", ";
+    }
     key("steps");
     j += std::to_string(stepsRun) + ", ";
     key("tickCount");
@@ -370,10 +394,14 @@ int main(int argc, char** argv) {
             return broken.empty();
         }
         bool after(world::Step which) override {
+            if (which == world::Step::Lighting) {
+                peakLitShare = std::max(peakLitShare, level.litShare);
+            }
             return check(step, which == world::Step::Entities ? "entity step" : "lighting step");
         }
         long long step = 0;
         std::size_t maxEntities = level.entities.size();
+        float peakLitShare = level.litShare;
         std::string broken;
 
       private:
@@ -384,7 +412,7 @@ int main(int argc, char** argv) {
 
     world::FixedSteps world(level, world::kDecimalClockStep);
     keysfile::Cursor input(script);
-    RandomKeys randomKeys(options.seed);
+    RandomKeys randomKeys(options.seed, !options.noChord);
     long long stepsRun = 0;
     for (long long i = 1; i <= steps && checks.broken.empty(); ++i) {
         checks.step = i;
@@ -397,7 +425,7 @@ int main(int argc, char** argv) {
     const std::size_t maxEntities = checks.maxEntities;
     const std::string& broken = checks.broken;
 
-    const std::string json = stateJson(options, stepsRun, maxEntities);
+    const std::string json = stateJson(options, stepsRun, maxEntities, checks.peakLitShare);
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
     level.clear();
