@@ -3,11 +3,13 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/game.h"
 #include "app/main_loop.h"
 #include "app/picture_area.h"
+#include "app/recording.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/platform.h"
@@ -35,6 +37,7 @@ StartupSettings parseSwitches(int argc, const char* const* argv) {
 bool startGame(int argc, const char* const* argv, LoopState& state) {
     const StartupSettings settings = parseSwitches(argc, argv);
     game.cpuFriendly = settings.cpuFriendly;
+    recording::start(std::getenv("BRIMVALE_RECORD"));
 
     levelList.read("lvls/levels.txt");
 
@@ -79,6 +82,7 @@ bool startGame(int argc, const char* const* argv, LoopState& state) {
 }
 
 void shutDownGame() {
+    recording::levelLeft();
     platform::backend().terminate();
     if (game.soundEnabled) {
         platform::sound().close();

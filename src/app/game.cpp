@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/recording.h"
 #include "app/screens.h"
 #include "level/level.h"
 #include "menus/menu.h"
@@ -9,12 +10,15 @@ void goToLevel(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= levelList.size()) {
         return;  // no such level: stay where we are
     }
+    recording::levelLeft();
     game.levelIndex = index;
     level.load(levelList.names[static_cast<std::size_t>(index)]);
+    recording::levelBegun(index);
     game.activeMenu = nullptr;
 }
 
 void returnToTitle() {
+    recording::levelLeft();
     level.load("title");
     mainMenu.activate();
 }

@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "app/overlays.h"
 #include "app/picture_area.h"
+#include "app/recording.h"
 #include "app/screens.h"
 #include "entities/player.h"
 #include "level/level.h"
@@ -29,9 +30,16 @@ void primeLoop(LoopState& state) {
 
 namespace {
 
-// Key presses between two entity steps of one pass reach the game before the next step.
+// Key presses between two entity steps of one pass reach the game before the next step; a
+// recording sees every step. A level left during the pass stops its recording at once.
 class PollBetweenSteps : public world::StepObserver {
   public:
+    bool after(world::Step step) override {
+        if (world::StepObserver* r = recording::observer()) {
+            r->after(step);
+        }
+        return true;
+    }
     void between() override { platform::backend().pollEvents(); }
 };
 

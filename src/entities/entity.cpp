@@ -76,14 +76,22 @@ AdditiveGenerator& generator() {
     return g;
 }
 
+long long drawsSinceSeed = 0;
+
 }  // namespace
 
 int randomInt() {
+    drawsSinceSeed += 1;
     return static_cast<int>(generator().next() % 32768);
 }
 
 void resetRandom() {
     generator().seed(1);
+    drawsSinceSeed = 0;
+}
+
+long long randomDraws() {
+    return drawsSinceSeed;
 }
 
 void Entity::draw(Canvas& canvas) {

@@ -30,3 +30,6 @@ class Entity {
 int randomInt();
 // Restarts the sequence as at program start (tests and the simulator).
 void resetRandom();
+// Numbers drawn since program start or the last resetRandom(): where a recording's level
+// began in the sequence.
+long long randomDraws();

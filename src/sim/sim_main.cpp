@@ -11,24 +11,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "entities/breaker.h"
 #include "entities/entity.h"
-#include "entities/particle.h"
-#include "entities/player.h"
 #include "level/level.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
 #include "world/keys_file.h"
+#include "world/recording.h"
+#include "world/state_json.h"
 #include "world/step.h"
 
 namespace {
@@ -171,178 +167,6 @@ int parseOptions(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// Nine significant digits read back as the same 32-bit float.
-void appendNumber(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    out += buf;
-}
-
-void appendString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
-
-char kindChar(const Cell& c) {
-    if (c.noFloor)
-        return ' ';
-    if (!c.wall)
-        return '.';
-    return c.breakable ? 'b' : '#';
-}
-
-std::string stateJson(const Options& o, long long stepsRun, std::size_t maxEntities,
-                      float peakLitShare) {
-    std::string j;
-    auto key = [&j](const char* name) {
-        j += '"';
-        j += name;
-        j += "\": ";
-    };
-    j += "{";
-    key("name");
-    appendString(j, o.name);
-    j += ", ";
-    key("width");
-    j += std::to_string(level.width) + ", ";
-    key("height");
-    j += std::to_string(level.height) + ", ";
-    key("goalPercent");
-    j += std::to_string(level.goalPercent) + ", ";
-    key("goalReached");
-    j += level.goalReached ? "true, " : "false, ";
-    key("litShare");
-    appendNumber(j, level.litShare);
-    j += ", ";
-    key("litPercent");
-    j += std::to_string(level.litPercent()) + ", ";
-    if (o.peak) {
-        key("peakLitShare");
-        appendNumber(j, peakLitShare);
-        j += ", ";
-        key("peakLitPercent");
-        // The HUD's own rounding of a share into a percentage.
-        j += std::to_string(static_cast<int>(100.0f * peakLitShare + 0.25f)) + ", ";
-    }
-    key("steps");
-    j += std::to_string(stepsRun) + ", ";
-    key("tickCount");
-    j += std::to_string(level.tickCount) + ", ";
-    key("clock");
-    appendNumber(j, level.clock);
-    j += ", ";
-    key("player");
-    if (level.player == nullptr) {
-        j += "null";
-    } else {
-        const Player& p = *level.player;
-        j += "{";
-        key("x");
-        appendNumber(j, p.x);
-        j += ", ";
-        key("y");
-        appendNumber(j, p.y);
-        j += ", ";
-        key("bombs");
-        j += std::to_string(p.bombs) + ", ";
-        key("lights");
-        j += std::to_string(p.lights) + ", ";
-        key("bombCooldown");
-        j += std::to_string(p.bombCooldown) + ", ";
-        key("lightCooldown");
-        j += std::to_string(p.lightCooldown) + "}";
-    }
-    j += ", ";
-    int lightSources = 0, darknessSources = 0, breakers = 0, particles = 0;
-    for (const Entity* e : level.entities) {
-        if (e->light > 0.0001f)
-            lightSources += 1;
-        if (e->light < -0.0001f)
-            darknessSources += 1;
-        if (dynamic_cast<const Breaker*>(e) != nullptr)
-            breakers += 1;
-        if (dynamic_cast<const Particle*>(e) != nullptr)
-            particles += 1;
-    }
-    key("entities");
-    j += "{";
-    key("total");
-    j += std::to_string(level.entities.size()) + ", ";
-    key("lightSources");
-    j += std::to_string(lightSources) + ", ";
-    key("darknessSources");
-    j += std::to_string(darknessSources) + ", ";
-    key("breakers");
-    j += std::to_string(breakers) + ", ";
-    key("particles");
-    j += std::to_string(particles) + "}";
-    if (o.checkInvariants) {
-        j += ", ";
-        key("maxEntities");
-        j += std::to_string(maxEntities);
-    }
-    if (o.cells) {
-        j += ", ";
-        key("cells");
-        j += "{";
-        key("kinds");
-        j += "[";
-        for (int y = 0; y < level.height; ++y) {
-            std::string row;
-            for (int x = 0; x < level.width; ++x)
-                row += kindChar(level.cell(x, y));
-            if (y > 0)
-                j += ", ";
-            appendString(j, row);
-        }
-        j += "], ";
-        key("brightness");
-        j += "[";
-        for (int y = 0; y < level.height; ++y) {
-            j += y > 0 ? ", [" : "[";
-            for (int x = 0; x < level.width; ++x) {
-                if (x > 0)
-                    j += ", ";
-                appendNumber(j, level.cell(x, y).brightness);
-            }
-            j += "]";
-        }
-        j += "], ";
-        key("cornerLight");
-        j += "[";
-        if (level.width > 0 && level.height > 0) {
-            for (int cy = 0; cy <= level.height; ++cy) {
-                j += cy > 0 ? ", [" : "[";
-                for (int cx = 0; cx <= level.width; ++cx) {
-                    if (cx > 0)
-                        j += ", ";
-                    appendNumber(j, level.corner(cx, cy));
-                }
-                j += "]";
-            }
-        }
-        j += "]}";
-    }
-    j += "}\n";
-    return j;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +185,11 @@ int main(int argc, char** argv) {
     }
     const long long steps =
         options.steps >= 0 ? options.steps : (options.inputPath.empty() ? 0 : script.total);
+    // A recording goes on from the tick count its level began at.
+    if (script.startTick > keysfile::kMaxSteps - steps) {
+        error(options.inputPath + ": the tick count would pass what the level can count");
+        return kStatusBadInput;
+    }
 
     // No window: texture calls are only counted, and the keys are the script's.
     static platform::ScriptedBackend backend;
@@ -411,21 +240,28 @@ int main(int argc, char** argv) {
     checks.check(0, "loading");
 
     world::FixedSteps world(level, world::kDecimalClockStep);
-    keysfile::Cursor input(script);
+    world::Replay input(level, script, world::kDecimalClockStep);
+    input.start(&checks);
     RandomKeys randomKeys(options.seed, !options.noChord);
     long long stepsRun = 0;
     for (long long i = 1; i <= steps && checks.broken.empty(); ++i) {
         checks.step = i;
-        const bool lit = world.step(options.randomKeys ? randomKeys.next() : input.next(), &checks);
+        const bool lit =
+            options.randomKeys ? world.step(randomKeys.next(), &checks) : input.step(&checks);
         stepsRun = i;
         if (lit && options.untilGoal && level.goalReached && checks.broken.empty()) {
             break;
         }
     }
-    const std::size_t maxEntities = checks.maxEntities;
     const std::string& broken = checks.broken;
 
-    const std::string json = stateJson(options, stepsRun, maxEntities, checks.peakLitShare);
+    world::JsonOptions shown;
+    shown.cells = options.cells;
+    shown.peak = options.peak;
+    shown.peakLitShare = checks.peakLitShare;
+    shown.maxEntities = options.checkInvariants;
+    shown.maxEntitiesSeen = checks.maxEntities;
+    const std::string json = world::stateJson(level, options.name, stepsRun, shown);
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
     level.clear();

@@ -1,6 +1,9 @@
 #include "world/keys_file.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "platform/keys.h"
@@ -60,6 +63,21 @@ void Script::append(const world::KeySet& held) {
     total += 1;
 }
 
+void Script::appendLighting(const world::KeySet& held) {
+    Lighting l;
+    l.after = total - lightingMark_;
+    const world::KeySet none;
+    const world::KeySet& before = segments.empty() || total == 0 ? none : segments.back().keys;
+    if (held != before) {
+        l.ownKeys = true;
+        l.keys = held;
+    }
+    lighting.push_back(l);
+    lightingMark_ = total;
+    lightingGiven = true;
+    recorded = true;
+}
+
 world::KeySet Script::keysAt(long long index) const {
     for (const Segment& s : segments) {
         if (index < s.count) {
@@ -83,6 +101,94 @@ const world::KeySet& Cursor::next() {
     return segments[segment_].keys;
 }
 
+namespace {
+
+// "KEY+KEY..." (or nothing) into a key set.
+bool parseKeyList(const std::string& text, world::KeySet& keys, std::string& bad) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t plus = text.find('+', from);
+        if (plus == std::string::npos) {
+            plus = text.size();
+        }
+        const std::string name = text.substr(from, plus - from);
+        int code = 0;
+        if (!keyCode(name, code)) {
+            bad = name;
+            return false;
+        }
+        keys.insert(code);
+        from = plus + 1;
+    }
+    return true;
+}
+
+// A clock value as written: a finite decimal number, 0 or more.
+bool parseClock(const std::string& text, double& value) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(value) &&
+           value >= 0.0;
+}
+
+// The lines a recording adds. False with `error` set when the line is one of them and wrong;
+// `handled` says whether it was one of them.
+bool parseRecordingLine(const std::string& word, std::istringstream& words, Script& out,
+                        const std::string& where, bool& handled, std::string& error) {
+    handled = true;
+    std::string value;
+    if (word == "tick" || word == "random") {
+        long long n = 0;
+        if (!(words >> value) || !parseCount(value, n) || (words >> value)) {
+            error = where + "malformed line: \"" + word + "\" takes one count";
+            return false;
+        }
+        (word == "tick" ? out.startTick : out.randomDraws) = n;
+    } else if (word == "clock") {
+        if (!(words >> value) || !parseClock(value, out.startClock) || (words >> value)) {
+            error = where + "malformed line: \"clock\" takes one time in seconds";
+            return false;
+        }
+    } else if (word == "lighting") {
+        out.lightingGiven = true;
+        while (words >> value) {
+            Lighting l;
+            const std::size_t eq = value.find('=');
+            // "AxN": N lighting steps, each A entity steps after the one before.
+            const std::size_t x = value.find('x');
+            long long times = 1;
+            const bool run = x != std::string::npos && eq == std::string::npos;
+            if (!parseCount(value.substr(0, run ? x : eq), l.after) ||
+                (run && !parseCount(value.substr(x + 1), times)) ||
+                static_cast<long long>(out.lighting.size()) + times > kMaxLightingSteps) {
+                error = where + "malformed lighting step \"" + value + "\"";
+                return false;
+            }
+            if (run) {
+                out.lighting.insert(out.lighting.end(), static_cast<std::size_t>(times), l);
+                continue;
+            }
+            if (eq != std::string::npos) {
+                l.ownKeys = true;
+                std::string bad;
+                if (!parseKeyList(value.substr(eq + 1), l.keys, bad)) {
+                    error = where + "unknown key \"" + bad + "\"";
+                    return false;
+                }
+            }
+            out.lighting.push_back(l);
+        }
+    } else {
+        handled = false;
+        return true;
+    }
+    out.recorded = true;
+    return true;
+}
+
+}  // namespace
+
 bool parse(std::istream& in, const std::string& path, Script& out, std::string& error) {
     out = Script();
     std::string line;
@@ -99,6 +205,13 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
             continue;  // blank or only a comment
         }
         const std::string where = path + ":" + std::to_string(number) + ": ";
+        bool handled = false;
+        if (!parseRecordingLine(word, words, out, where, handled, error)) {
+            return false;
+        }
+        if (handled) {
+            continue;
+        }
         Segment segment;
         if (!parseCount(word, segment.count)) {
             error = where + "malformed line: expected a step count, found \"" + word + "\"";
@@ -137,12 +250,57 @@ bool read(const std::string& path, Script& out, std::string& error) {
 
 std::string write(const Script& script) {
     std::string text;
+    if (script.recorded) {
+        char clock[40];
+        std::snprintf(clock, sizeof clock, "%.17g", script.startClock);
+        text += "tick " + std::to_string(script.startTick) + "\nclock " + clock + "\nrandom " +
+                std::to_string(script.randomDraws) + "\n";
+    }
     for (const Segment& s : script.segments) {
         text += std::to_string(s.count);
         for (const KeyName& k : keyNames()) {
             if (s.keys.count(k.code) != 0) {
                 text += ' ';
                 text += k.name;
+            }
+        }
+        text += '\n';
+    }
+    if (script.lightingGiven) {
+        // Runs of equal steps as "AxN", and twenty entries a line.
+        constexpr int kPerLine = 20;
+        const std::vector<Lighting>& list = script.lighting;
+        int onLine = 0;
+        text += "lighting";
+        for (std::size_t j = 0; j < list.size();) {
+            const Lighting& l = list[j];
+            std::size_t same = 1;
+            while (!l.ownKeys && j + same < list.size() && !list[j + same].ownKeys &&
+                   list[j + same].after == l.after) {
+                same += 1;
+            }
+            if (onLine == kPerLine) {
+                text += "\nlighting";
+                onLine = 0;
+            }
+            onLine += 1;
+            text += ' ' + std::to_string(l.after);
+            if (same >= 3) {
+                text += 'x' + std::to_string(same);
+                j += same;
+                continue;
+            }
+            j += 1;
+            if (l.ownKeys) {
+                text += '=';
+                bool first = true;
+                for (const KeyName& k : keyNames()) {
+                    if (l.keys.count(k.code) != 0) {
+                        text += first ? "" : "+";
+                        text += k.name;
+                        first = false;
+                    }
+                }
             }
         }
         text += '\n';

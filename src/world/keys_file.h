@@ -26,6 +26,8 @@ const char* keyName(int code);
 // The largest count of steps a script (or the simulator's --steps) may ask for: what the
 // level's tick counter can hold.
 constexpr long long kMaxSteps = 2147483647LL;
+// The most lighting steps a recording may list: a day of play, kept in memory as a list.
+constexpr long long kMaxLightingSteps = 1LL << 22;
 // A count: decimal digits only, at most kMaxSteps.
 bool parseCount(const std::string& text, long long& value);
 
@@ -35,14 +37,41 @@ struct Segment {
     world::KeySet keys;
 };
 
+// A lighting step as the game ran it: after how many entity steps since the lighting step
+// before it (or since the level began), and the keys it saw when they were not those of the
+// entity step before it.
+struct Lighting {
+    long long after = 0;
+    bool ownKeys = false;
+    world::KeySet keys;
+};
+
 struct Script {
     std::vector<Segment> segments;
     long long total = 0;  // entity steps in all segments
 
+    // What a recording of the game adds so that its replay is exact: the game's tick count,
+    // clock and random sequence run on from level to level, and its catch-up loop places
+    // each lighting step by the frame times. A script with any of it is a recording.
+    bool recorded = false;
+    long long startTick = 0;    // "tick N": the tick count when the level began
+    double startClock = 0.0;    // "clock T": the level clock then
+    long long randomDraws = 0;  // "random N": numbers drawn from the game's sequence before
+    // "lighting A AxN A=KEY+KEY ...": every lighting step, where it ran (AxN: N of them, each
+    // A entity steps after the one before). Without it a lighting step follows every second
+    // entity step.
+    bool lightingGiven = false;
+    std::vector<Lighting> lighting;
+
     // Adds one entity step with `held` held; a run of equal steps stays one segment.
     void append(const world::KeySet& held);
+    // Adds a lighting step after the entity steps so far, which saw `held`.
+    void appendLighting(const world::KeySet& held);
     // The keys of entity step `index` (from 0); none past the end.
     world::KeySet keysAt(long long index) const;
+
+  private:
+    long long lightingMark_ = 0;  // total at the last appended lighting step
 };
 
 // Walks a script one entity step at a time.
@@ -64,7 +93,8 @@ class Cursor {
 bool read(const std::string& path, Script& out, std::string& error);
 // The same rules on text from a stream; `path` only names it in errors.
 bool parse(std::istream& in, const std::string& path, Script& out, std::string& error);
-// The script as text: one "COUNT KEY..." line per segment, keys in keyNames() order. Keys
+// The script as text: a recording's "tick", "clock" and "random" lines, one "COUNT KEY..."
+// line per segment with keys in keyNames() order, then a recording's "lighting" lines. Keys
 // without a name are left out.
 std::string write(const Script& script);
 

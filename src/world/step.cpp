@@ -83,4 +83,17 @@ bool FixedSteps::step(const KeySet& held, StepObserver* observer) {
     return spy.lit;
 }
 
+bool OrderedSteps::step(Step kind, const KeySet& held, StepObserver* observer) {
+    const KeySet* outer = givenKeys;
+    givenKeys = &held;
+    if (kind == Step::Entities) {
+        entityStep(level_, clockStep_);
+    } else {
+        lightingStep(level_);
+    }
+    const bool goOn = observer == nullptr || observer->after(kind);
+    givenKeys = outer;
+    return goOn;
+}
+
 }  // namespace world

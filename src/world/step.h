@@ -69,6 +69,23 @@ class FixedSteps {
     long long steps_ = 0;
 };
 
+// A driver that runs single steps of either kind in the order it is told, each with keys it
+// chooses: the replay of a recording, whose lighting steps fall where the game's catch-up
+// loop put them.
+class OrderedSteps {
+  public:
+    explicit OrderedSteps(Level& lvl, double clockStep = kEntityStep)
+        : level_(lvl), clockStep_(clockStep) {}
+
+    // One step of the kind with `held` the only keys the world sees. False when the observer
+    // asked to stop.
+    bool step(Step kind, const KeySet& held, StepObserver* observer = nullptr);
+
+  private:
+    Level& level_;
+    double clockStep_;
+};
+
 // Whether `key` is held for the step now running: the keys a FixedSteps driver gave, or the
 // platform back end's keys (the keyboard in the game).
 bool keyHeld(int key);

@@ -145,6 +145,17 @@ sim room --input "$WORK/cheat.keys" --until-goal
 { [ "$(field "$OUT" goalReached)" = true ] && [ "$(field "$OUT" bombs)" = 99 ] &&
     [ "$(field "$OUT" steps)" = 2 ]; } || fail "cheat chord: $OUT"
 
+# A recording goes on from where its level began in the game's run: its tick count and clock,
+# the clock moving by the game's single-precision step. Lighting steps run where it says.
+printf 'tick 100\nclock 0\nrandom 5\n4 Left\nlighting 0 1 3\n' >"$WORK/rec.keys"
+sim room --input "$WORK/rec.keys"
+{ [ "$(field "$OUT" tickCount)" = 104 ] && [ "$(field "$OUT" steps)" = 4 ] &&
+    [ "$(field "$OUT" clock)" = 0.0399999991 ]; } || fail "recording: $OUT"
+printf 'tick 2147483647\n1 Left\n' >"$WORK/late.keys"
+sim room --input "$WORK/late.keys"
+expect_status 2 "a recording's tick count past the counter"
+grep -qF "the tick count would pass" <<<"$ERR" || fail "late recording: $ERR"
+
 # --- Errors ----------------------------------------------------------------------------------
 check_input_error() {
     local what=$1 line=$2
@@ -159,6 +170,7 @@ check_input_error "lower-case key" 1 '3 left\n'
 check_input_error "no count" 3 '# keys\n\nLeft 5\n'
 check_input_error "negative count" 1 '-4 Up\n'
 check_input_error "count with letters" 1 '4x Up\n'
+check_input_error "lighting step with a bad key" 2 '4 Up\nlighting 2=Up+Jump\n'
 
 sim missing --steps 10
 expect_status 1 "missing map"

@@ -55,6 +55,15 @@ TEST(KeysFile, ErrorsNameTheLine) {
         {"-1\n", "s.keys:1: malformed line: expected a step count, found \"-1\""},
         {"2147483648\n", "s.keys:1: malformed line: expected a step count, found \"2147483648\""},
         {"2147483647\n1\n", "s.keys:2: malformed line: more steps than can be run"},
+        {"tick\n", "s.keys:1: malformed line: \"tick\" takes one count"},
+        {"random 3 4\n", "s.keys:1: malformed line: \"random\" takes one count"},
+        {"clock -1\n", "s.keys:1: malformed line: \"clock\" takes one time in seconds"},
+        {"clock 1.5s\n", "s.keys:1: malformed line: \"clock\" takes one time in seconds"},
+        {"clock nan\n", "s.keys:1: malformed line: \"clock\" takes one time in seconds"},
+        {"lighting 2 -1\n", "s.keys:1: malformed lighting step \"-1\""},
+        {"lighting 2x\n", "s.keys:1: malformed lighting step \"2x\""},
+        {"lighting 2x4194305\n", "s.keys:1: malformed lighting step \"2x4194305\""},
+        {"lighting 1=Left+Jump\n", "s.keys:1: unknown key \"Jump\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,6 +108,52 @@ TEST(KeysFile, RecordingWritesWhatReadsBack) {
         EXPECT_EQ(code, k.code);
         EXPECT_STREQ(keysfile::keyName(k.code), k.name);
     }
+}
+
+TEST(KeysFile, ARecordingKeepsItsBeginningAndItsLightingSteps) {
+    // Lighting before the first entity step, runs of two, one after a single step that saw
+    // the next step's keys, and one after the last entity step.
+    keysfile::Script rec;
+    rec.recorded = true;
+    rec.lightingGiven = true;
+    rec.startTick = 278;
+    rec.startClock = 2.7799999378621578;
+    rec.randomDraws = 594;
+    rec.appendLighting({});
+    for (int i = 0; i < 8; ++i) {
+        rec.append({key::Up});
+        if (i % 2 == 1) {
+            rec.appendLighting({key::Up});
+        }
+    }
+    rec.append({key::Up});
+    rec.appendLighting({key::Left});
+    rec.append({key::Left});
+    rec.appendLighting({key::Left});
+    const std::string text = keysfile::write(rec);
+    EXPECT_EQ(text,
+              "tick 278\nclock 2.7799999378621578\nrandom 594\n9 Up\n1 Left\n"
+              "lighting 0 2x4 1=Left 1\n");
+    std::string error;
+    const keysfile::Script back = parsed(text, error);
+    EXPECT_TRUE(back.recorded);
+    EXPECT_EQ(back.startTick, 278);
+    EXPECT_EQ(back.startClock, 2.7799999378621578);
+    EXPECT_EQ(back.randomDraws, 594);
+    ASSERT_TRUE(back.lightingGiven);
+    ASSERT_EQ(back.lighting.size(), rec.lighting.size());
+    for (std::size_t i = 0; i < back.lighting.size(); ++i) {
+        EXPECT_EQ(back.lighting[i].after, rec.lighting[i].after) << i;
+        EXPECT_EQ(back.lighting[i].ownKeys, rec.lighting[i].ownKeys) << i;
+        EXPECT_EQ(back.lighting[i].keys, rec.lighting[i].keys) << i;
+    }
+    // A plain script is none of that, and a lighting step may see no keys at all.
+    EXPECT_FALSE(parsed("3 Up\n", error).recorded);
+    const keysfile::Script own = parsed("lighting 2= 3\nlighting 1\n", error);
+    ASSERT_EQ(own.lighting.size(), 3u);
+    EXPECT_TRUE(own.lighting[0].ownKeys);
+    EXPECT_TRUE(own.lighting[0].keys.empty());
+    EXPECT_EQ(own.lighting[2].after, 1);
 }
 
 }  // namespace

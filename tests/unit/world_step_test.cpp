@@ -2,11 +2,14 @@
 // loop for the game, and the keys a fixed step is given.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/keys.h"
+#include "world/keys_file.h"
+#include "world/recording.h"
 #include "world/step.h"
 #include "world_support.h"
 
@@ -108,6 +111,33 @@ TEST_F(WorldStepTest, AnObserverStopsTheStepsStillDue) {
     EXPECT_FALSE(steps.step({}, &seen));
     EXPECT_EQ(seen.steps.size(), 2u);
     EXPECT_EQ(level.tickCount, 2);
+}
+
+TEST_F(WorldStepTest, AReplayRunsLightingStepsWhereTheRecordingHasThem) {
+    loadCells(kRoom);
+    // Lighting before the first entity step, after one, after three; the one after the first
+    // step saw the skip-level chord that no entity step saw. Past the end: every second step.
+    std::istringstream text("tick 40\nclock 0.5\nrandom 7\n4\nlighting 0 1=F3+F10 3\n");
+    keysfile::Script script;
+    std::string why;
+    ASSERT_TRUE(keysfile::parse(text, "r.keys", script, why)) << why;
+    world::Replay replay(level, script, world::kDecimalClockStep);
+    EXPECT_EQ(level.tickCount, 40);
+    EXPECT_EQ(randomDraws(), 7);
+    Recorder seen;
+    EXPECT_TRUE(replay.start(&seen));
+    std::vector<bool> lit;
+    for (int i = 0; i < 6; ++i) {
+        lit.push_back(replay.step(&seen));
+    }
+    using S = world::Step;
+    EXPECT_EQ(seen.steps,
+              (std::vector<S>{S::Lighting, S::Entities, S::Lighting, S::Entities, S::Entities,
+                              S::Entities, S::Lighting, S::Entities, S::Entities, S::Lighting}));
+    EXPECT_EQ(lit, (std::vector<bool>{true, false, false, true, false, true}));
+    EXPECT_TRUE(level.goalReached);  // the chord, seen by the lighting step alone
+    EXPECT_EQ(level.tickCount, 46);
+    EXPECT_EQ(level.clock, 0.5 + 6 * world::kEntityStep);
 }
 
 }  // namespace

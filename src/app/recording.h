@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "world/step.h"
+
+// Recording by playing: with BRIMVALE_RECORD naming a directory, every level played writes
+// NAME-N.keys, which brimvale-sim replays to the state the game reached, and NAME-N.json,
+// that state as brimvale-sim prints it with --cells. N counts up from 1 past the files there.
+namespace recording {
+
+// Starts recording into `directory` (created when missing); null or empty turns it off.
+// A level being recorded is dropped.
+void start(const char* directory);
+// A level of the level list has been loaded and starts now.
+void levelBegun(int index);
+// The level being played is left (another level, Restart, the title screen, the end of the
+// game): its files are written. Nothing happens when no level is being recorded.
+void levelLeft();
+// What the recording watches while the world steps; null when no level is being recorded.
+world::StepObserver* observer();
+
+}  // namespace recording

@@ -1,0 +1,170 @@
+// Recording by playing: the game's own main loop, with uneven frame times and keys that change
+// between the steps of one pass, writes files whose replay reaches the state the game wrote.
+#include "app/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/main_loop.h"
+#include "level/level.h"
+#include "level/level_list.h"
+#include "platform/keys.h"
+#include "world/keys_file.h"
+#include "world/recording.h"
+#include "world/state_json.h"
+#include "world_support.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+// Changes the held keys at chosen polls of the window system, as a keyboard does: between
+// two entity steps of a pass as well as at the end of a frame.
+class Keyboard : public platform::ScriptedBackend {
+  public:
+    void pollEvents() override {
+        change();
+        ScriptedBackend::pollEvents();
+    }
+    void swapBuffers() override {
+        change();
+        ScriptedBackend::swapBuffers();
+    }
+    int events = 0;
+
+  private:
+    void change() {
+        events += 1;
+        // Walk left, then up with kicks and lights; a chord of keys every few events.
+        static const std::vector<std::set<int>> kHeld = {{key::Left},
+                                                         {key::Left, key::Up},
+                                                         {key::Up, key::LeftCtrl},
+                                                         {},
+                                                         {key::Down},
+                                                         {key::Right, key::LeftAlt},
+                                                         {key::Right, key::Down, key::LeftCtrl}};
+        if (events % 5 == 0) {
+            setHeld(kHeld[static_cast<std::size_t>(events / 5) % kHeld.size()]);
+        }
+    }
+};
+
+class RecordingTest : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        platform::setBackend(&keyboard);
+        levelList = LevelList{};
+        levelList.names = {"yard"};
+        levelList.titles = {"The Yard"};
+        writeMap("yard", world_test::mapFromCells(kYard, 90, 3, 2));
+        writeMap("title", world_test::mapFromCells(kYard, 0, 0, 0));
+    }
+    void TearDown() override {
+        levelList = LevelList{};
+        WorldTest::TearDown();
+    }
+
+    // Passes of the given lengths of library time through the game's own loop.
+    void play(const std::vector<double>& frames, int times) {
+        for (int i = 0; i < times; ++i) {
+            for (double dt : frames) {
+                keyboard.advance(dt);
+                runPass(loop);
+            }
+        }
+    }
+
+    const std::vector<std::string> kYard = {
+        "################", "#..............#", "#..............#", "#...bbbb.......#",
+        "#...b..b.......#", "#...bbbb.......#", "#..............#", "#.......P......#",
+        "#..............#", "#..............#", "#.........L....#", "#..............#",
+        "#..............#", "#..............#", "#..............#", "################"};
+    Keyboard keyboard;
+    LoopState loop;
+};
+
+// The replay as brimvale-sim runs it: a fresh start, the recording's beginning, its steps.
+std::string replayed(const std::string& name, const keysfile::Script& script) {
+    resetRandom();
+    level.clock = 0.0;
+    level.tickCount = 0;
+    EXPECT_TRUE(level.load(name));
+    world::Replay replay(level, script, world::kDecimalClockStep);
+    replay.start();
+    for (long long i = 0; i < script.total; ++i) {
+        replay.step();
+    }
+    world::JsonOptions shown;
+    shown.cells = true;
+    return world::stateJson(level, name, script.total, shown);
+}
+
+TEST_F(RecordingTest, EveryAttemptReplaysToTheStateTheGameWrote) {
+    const std::filesystem::path dir = dir_ / "rec";
+    recording::start(dir.c_str());
+    // The title map runs first, so the level begins mid-way in ticks, clock and random draws,
+    // and the step timers are out of step with a fresh start.
+    level.load("title");
+    primeLoop(loop);
+    play({0.0137, 0.0291}, 20);
+    goToLevel(0);
+    // Frames of 60 Hz, a slow frame over the cap, very short frames with only a lighting step.
+    play({1 / 60.0, 1 / 60.0, 0.08, 0.0035, 0.0042, 0.0123, 0.019}, 60);
+    goToLevel(0);  // Restart: the first attempt is written and a second begins
+    play({0.007, 0.031}, 40);
+    returnToTitle();
+    recording::levelLeft();  // nothing more to write
+    recording::start(nullptr);
+
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files, (std::vector<std::string>{"yard-1.json", "yard-1.keys", "yard-2.json",
+                                               "yard-2.keys"}));
+    for (const char* attempt : {"yard-1", "yard-2"}) {
+        SCOPED_TRACE(attempt);
+        keysfile::Script script;
+        std::string why;
+        ASSERT_TRUE(keysfile::read((dir / (std::string(attempt) + ".keys")).string(), script, why))
+            << why;
+        EXPECT_TRUE(script.recorded);
+        EXPECT_GT(script.startTick, 0);
+        EXPECT_GT(script.randomDraws, 0);
+        const auto bytes = world_test::readFile((dir / (std::string(attempt) + ".json")).string());
+        const std::string wrote(bytes.begin(), bytes.end());
+        EXPECT_EQ(replayed("yard", script), wrote);
+        // The uneven frames did put lighting steps elsewhere than after every second step.
+        bool moved = false;
+        for (const keysfile::Lighting& l : script.lighting) {
+            moved = moved || l.after != 2;
+        }
+        EXPECT_TRUE(moved);
+    }
+    // The first attempt walked, kicked and placed lights: its state is not the start's.
+    const auto first = world_test::readFile((dir / "yard-1.json").string());
+    const std::string text(first.begin(), first.end());
+    EXPECT_EQ(text.find("\"bombs\": 3"), std::string::npos);
+    EXPECT_EQ(text.find("\"lights\": 2"), std::string::npos);
+}
+
+TEST_F(RecordingTest, WithoutTheDirectoryNothingIsRecorded) {
+    recording::start(nullptr);
+    level.load("title");
+    primeLoop(loop);
+    goToLevel(0);
+    play({1 / 60.0}, 30);
+    returnToTitle();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "rec"));
+    EXPECT_EQ(recording::observer(), nullptr);
+}
+
+}  // namespace
