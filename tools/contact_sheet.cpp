@@ -16,6 +16,8 @@
 #include "platform/scripted_window.h"
 #include "presentation/text.h"
 #include "world/keys_file.h"
+#include "world/recording.h"
+#include "world/step.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -37,24 +39,21 @@ Frame grab(platform::ScriptedBackend& backend) {
     return f;
 }
 
-// Runs passes of 0.01 s, holding the script's keys for each entity step, until the goal is
-// reached and the win has shown for a moment, or the script has run out.
-void play(platform::ScriptedBackend& backend, LoopState& loop, const keysfile::Script& script) {
-    const int start = level.tickCount;
+// Replays the script as brimvale-sim does (a recording from where its level began in the
+// game, with its lighting steps where they ran) until the goal is reached and the win has
+// shown for a moment, or the script has run out; then draws the frame.
+void play(LoopState& loop, const keysfile::Script& script) {
+    world::Replay replay(level, script, world::kEntityStep);
+    replay.start();
     int after = -1;
-    for (int pass = 0; pass < 20000; ++pass) {
-        const long long step = level.tickCount - start;
-        backend.setHeld(script.keysAt(step));
-        backend.advance(0.01);
-        runPass(loop);
+    for (long long step = 0; step < script.total + 200; ++step) {
+        replay.step();
         if (level.goalReached && after < 0)
             after = 30;
         if (after >= 0 && after-- == 0)
             break;
-        if (step > script.total + 200)
-            break;
     }
-    backend.releaseAll();
+    drawFrame(loop);
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
     keysfile::Script still;
     still.segments.push_back({400, {}});
     still.total = 400;
-    play(backend, loop, still);
+    play(loop, still);
     frames.push_back(grab(backend));
 
     game.cameraMode = 0;  // the overview shows the whole of most levels
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         goToLevel(static_cast<int>(i));
-        play(backend, loop, script);
+        play(loop, script);
         std::printf("%s: %s, %d %% lit\n", levelList.names[i].c_str(),
                     level.goalReached ? "won" : "NOT won",
                     static_cast<int>(100 * level.litShare + 0.25f));
