@@ -13,9 +13,17 @@ namespace {
 
 KeyCallback keyCallback = nullptr;
 
+#ifdef __EMSCRIPTEN__
+// The browser's key codes already follow the layout for the letters, and its GLFW has no key
+// names (asking throws).
+constexpr KeyNameFunction kKeyName = nullptr;
+#else
+constexpr KeyNameFunction kKeyName = glfwGetKeyName;
+#endif
+
 void onKey(GLFWwindow*, int key, int scancode, int action, int) {
     if (keyCallback != nullptr) {
-        keyCallback(layoutKey(key, scancode, glfwGetKeyName), action);
+        keyCallback(layoutKey(key, scancode, kKeyName), action);
     }
 }
 

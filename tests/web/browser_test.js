@@ -183,6 +183,12 @@ async function main() {
         await page.keyboard.press('Escape');
         await passes(page, 2);
         assert.strictEqual((await state(page)).menu, 0, 'Escape closes the pause menu');
+        // A key that types a letter reaches the game as that letter.
+        await page.keyboard.press('KeyP');
+        await passes(page, 2);
+        assert.strictEqual((await state(page)).menu, 2, 'P opens the pause menu');
+        await page.keyboard.press('Escape');
+        await passes(page, 2);
         await page.keyboard.down('F3');
         await page.keyboard.down('F10');
         await passes(page, 3);
