@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/files.h"
 
 namespace content {
 
@@ -246,14 +247,12 @@ bool parseSource(const std::string& text, MapSource& out, std::string& error) {
 }
 
 bool readSource(const std::string& path, MapSource& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!files::readFile(path, files::kMapSourceLimit, text)) {
         error = "cannot read " + path;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parseSource(text.str(), out, error)) {
+    if (!parseSource(text, out, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -305,13 +304,7 @@ std::vector<unsigned char> encodeTga(const platform::Image& image) {
 }
 
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return files::replaceFile(path, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -633,17 +626,17 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
 
 bool checkFile(const std::string& path, bool backdrop, CheckReport& report) {
     report = CheckReport();
-    std::ifstream file(path, std::ios::binary);
-    unsigned char header[18];
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) {
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(path, files::kPictureLimit, bytes) || bytes.size() < 18) {
         return false;
     }
-    const int fileWidth = header[12] | (header[13] << 8);
-    const int fileHeight = header[14] | (header[15] << 8);
+    const int fileWidth = bytes[12] | (bytes[13] << 8);
+    const int fileHeight = bytes[14] | (bytes[15] << 8);
     platform::Image image;
-    if (!platform::readImage(path, image)) {
+    if (!platform::decodeTga(bytes.data(), bytes.size(), image)) {
         return false;
     }
+    bytes = std::vector<unsigned char>();
     report = checkMap(image, fileWidth, fileHeight, backdrop);
     return true;
 }

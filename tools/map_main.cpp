@@ -5,6 +5,7 @@
 #include <string>
 
 #include "map_format.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -31,7 +32,20 @@ std::string stem(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// An output that is one of the inputs would destroy the input before it is read whole.
+bool overwritesInput(const std::string& outPath, const std::string& inputPath) {
+    if (outPath == inputPath || files::sameFile(outPath, inputPath)) {
+        std::fprintf(stderr, "cannot write %s: it is the input %s\n", outPath.c_str(),
+                     inputPath.c_str());
+        return true;
+    }
+    return false;
+}
+
 int compileVerb(const std::string& sourcePath, const std::string& outPath) {
+    if (overwritesInput(outPath, sourcePath)) {
+        return 1;
+    }
     content::MapSource source;
     std::string error;
     if (!content::readSource(sourcePath, source, error)) {
@@ -77,6 +91,11 @@ int checkVerb(const std::string& path, bool backdrop) {
 }
 
 int levelsVerb(const std::string& outPath, int count, char** sources) {
+    for (int i = 0; i < count; ++i) {
+        if (overwritesInput(outPath, sources[i])) {
+            return 1;
+        }
+    }
     std::string list;
     for (int i = 0; i < count; ++i) {
         content::MapSource source;
@@ -97,6 +116,9 @@ int levelsVerb(const std::string& outPath, int count, char** sources) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard stream would otherwise lend its number to the output file.
+    files::openStandardStreams();
+    files::ignoreBrokenPipe();
     if (argc < 2) {
         return usage();
     }

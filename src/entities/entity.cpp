@@ -11,8 +11,10 @@ void Entity::update() {
     if (!carriesLight()) {
         return;
     }
-    // The phase depends on the cell, so neighbouring sources do not puff together.
-    const int n = level.tickCount + static_cast<int>(x) + 5 * static_cast<int>(y);
+    // The phase depends on the cell, so neighbouring sources do not puff together. Summed
+    // wide: the tick counter may stand anywhere up to its largest value.
+    const long long n =
+        static_cast<long long>(level.tickCount) + static_cast<int>(x) + 5LL * static_cast<int>(y);
     if (n % 14 != 0) {
         return;
     }

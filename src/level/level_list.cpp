@@ -1,7 +1,6 @@
 #include "level/level_list.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/files.h"
 
 LevelList levelList;
 
@@ -55,11 +54,9 @@ void LevelList::parse(const std::string& text) {
 }
 
 void LevelList::read(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return;
+    // Anything but a regular file of sensible size reads as a missing list.
+    std::string content;
+    if (files::readFile(path, files::kLevelListLimit, content)) {
+        parse(content);
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    parse(content.str());
 }

@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 // Our own copy of the decoder, limited to TGA, so sanitizers and fuzzers see inside it.
@@ -247,20 +246,9 @@ bool decodeTga(const unsigned char* data, std::size_t size, Image& out) {
 
 bool readImage(const std::string& path, Image& out) {
     out = Image();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    // A map or texture of the largest accepted size is well under this.
-    constexpr std::size_t kMaxFileSize = 256u << 20;
     std::vector<unsigned char> bytes;
-    char buffer[65536];
-    while (file) {
-        file.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-        if (bytes.size() > kMaxFileSize) {
-            return false;
-        }
+    if (!files::readFile(path, files::kPictureLimit, bytes)) {
+        return false;
     }
     return decodeTga(bytes.data(), bytes.size(), out);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -52,7 +53,17 @@ class SdlSound : public SoundBackend {
         if (!open_) {
             return nullptr;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        // Read here, within a limit, so that a device or a pipe in the file's place cannot
+        // stall the step that plays the sound; the chunk keeps its own copy of the samples.
+        std::vector<unsigned char> file;
+        if (!files::readFile(path, files::kSoundLimit, file) || file.empty()) {
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+        if (rw == nullptr) {
+            return nullptr;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
         if (chunk != nullptr) {
             loaded_.push_back(chunk);
         }

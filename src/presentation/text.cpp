@@ -2,12 +2,19 @@
 
 #include <FTGL/ftgl.h>
 
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+
 // Built before main and before any window: opening the face touches no GL. Glyph textures
 // are made on first use, once the window exists.
 TextFont textFont("gfx/Arialbd.ttf");
 
 struct FontFace {
-    explicit FontFace(const char* path) : font(path) {}
+    explicit FontFace(std::vector<unsigned char> bytes)
+        : file(std::move(bytes)), font(file.data(), file.size()) {}
+    std::vector<unsigned char> file;  // the face reads from here for as long as it lives
     FTGLTextureFont font;
 };
 
@@ -37,7 +44,13 @@ TextFont::~TextFont() {
 bool TextFont::open(const char* path) {
     delete face_;
     face_ = nullptr;
-    auto* face = new FontFace(path);
+    // Read here rather than by the library, so that a device or a pipe in the file's place
+    // reads as a missing font instead of never ending.
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(path, files::kFontLimit, bytes) || bytes.empty()) {
+        return false;
+    }
+    auto* face = new FontFace(std::move(bytes));
     // A face that did not open would still answer calls; keep none, so it draws nothing.
     if (face->font.Error() != 0) {
         delete face;

@@ -19,6 +19,7 @@
 
 #include "entities/entity.h"
 #include "level/level.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
@@ -170,6 +171,8 @@ int parseOptions(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    files::openStandardStreams();
+    files::ignoreBrokenPipe();
     Options options;
     if (const int status = parseOptions(argc, argv, options)) {
         return status;

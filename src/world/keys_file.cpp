@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/keys.h"
 
 namespace keysfile {
@@ -240,11 +240,13 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
 }
 
 bool read(const std::string& path, Script& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Only a regular file of sensible size: a device or a pipe in its place never ends.
+    std::string text;
+    if (!files::readFile(path, files::kKeysLimit, text)) {
         error = path + ": cannot read the input file";
         return false;
     }
+    std::istringstream file(text);
     return parse(file, path, out, error);
 }
 

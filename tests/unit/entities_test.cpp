@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "entities/breaker.h"
 #include "entities/particle.h"
@@ -512,6 +513,30 @@ TEST_F(Entities, SourcesPuffEveryFourteenStepsByCell) {
         }
         EXPECT_EQ(puffs, src.puffs) << src.x << "," << src.y;
     }
+}
+
+// The simulator runs up to the tick counter's largest value; a source at the far corner of
+// the largest map still puffs on its phase through the last steps.
+TEST_F(Entities, SourcesKeepTheirPhaseUpToTheLastTick) {
+    loadCells({"....", "....", "....", "...."});
+    Entity e;
+    e.x = 4095.5f;
+    e.y = 4095.5f;
+    e.light = 1.0f;
+    const long long phase = 4095 + 5 * 4095;
+    const int last = std::numeric_limits<int>::max();
+    int puffs = 0;
+    for (int t = last - 40;; ++t) {
+        level.tickCount = t;
+        const std::size_t before = level.entities.size();
+        e.update();
+        const bool puffed = level.entities.size() != before;
+        EXPECT_EQ(puffed, (t + phase) % 14 == 0) << t;
+        puffs += puffed ? 1 : 0;
+        if (t == last)
+            break;
+    }
+    EXPECT_EQ(puffs, 3);
 }
 
 TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {

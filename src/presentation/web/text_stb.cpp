@@ -4,10 +4,9 @@
 
 #include <GL/gl.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/files.h"
 #include "presentation/stb_face.h"
 #include "presentation/text.h"
 
@@ -31,12 +30,10 @@ TextFont::~TextFont() {
 bool TextFont::open(const char* path) {
     delete face_;
     face_ = nullptr;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(path, files::kFontLimit, bytes)) {
         return false;
     }
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                     std::istreambuf_iterator<char>()};
     auto* face = new FontFace;
     if (!face->face.open(std::move(bytes))) {
         delete face;

@@ -80,12 +80,15 @@ sound_levels() {
 }
 
 # break_file FILE HOW: removed, garbage (noise of about the same size), truncated (the
-# first half of the file) or kept (left as a --setup function made it).
+# first half of the file), kept (left as a --setup function made it), or replaced by what
+# never ends: zero and urandom (links to those devices), fifo (a named pipe nobody writes).
 break_file() {
     local file=$1 how=$2 size
     size=$(stat -c %s "$file")
     case $how in
         removed) rm -f "$file" ;;
+        zero | urandom) ln -sf "/dev/$how" "$file" ;;
+        fifo) rm -f "$file" && mkfifo "$file" ;;
         garbage) garbage "$file" $((size < 64 ? 64 : size)) "$(cksum <<<"$file" | cut -d' ' -f1)" ;;
         truncated) head -c $((size / 2)) "$file" >"$file.half" && mv "$file.half" "$file" ;;
         kept) ;;
@@ -182,7 +185,8 @@ second_level() { in_level "$SECOND" "$LIGHTS2" "$1"; }
 play_round() {
     local dir=$1 list_empty=${2:-}
     local names=()
-    [ -e "$dir/lvls/levels.txt" ] && mapfile -t names < <(level_names "$dir/lvls/levels.txt")
+    # Only a regular file: a device or a pipe in its place holds no names.
+    [ -f "$dir/lvls/levels.txt" ] && mapfile -t names < <(level_names "$dir/lvls/levels.txt")
     if [ -z "$list_empty" ]; then
         [ ${#names[@]} -ge 2 ] || fail "$CASE: the round needs two levels in the list"
         [ "$FIRST" = no ] || LIGHTS1=$(start_lights "$dir" "${names[0]}")
@@ -241,7 +245,7 @@ fresh_game() {
 # FILE is relative to the game directory; EXPECTED_STDOUT is the exact text (printf %s).
 # --setup FUNCTION is called with the copied game directory before FILE is broken.
 data_case() {
-    FONT=yes FIRST=yes SECOND=yes HOLD=1
+    FONT=yes FIRST=yes SECOND=yes HOLD=1 LIGHTS1="" LIGHTS2=""
     local list_empty="" setup="" label=""
     while [ $# -gt 3 ]; do
         case $1 in

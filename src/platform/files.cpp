@@ -1,0 +1,141 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace files {
+
+namespace {
+
+// Reads up to `limit` bytes into a buffer that `grow` resizes; false for anything but a
+// regular file that ends within the limit.
+template <typename Buffer>
+bool readInto(const std::string& path, std::size_t limit, Buffer& out) {
+    out.clear();
+    // Non-blocking only for the open: a named pipe would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<unsigned long long>(st.st_size) <= limit;
+    if (ok) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        ok = flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+    }
+    if (ok) {
+        // The size is a hint: the file may grow or shrink while it is read.
+        std::size_t have = 0;
+        out.resize(static_cast<std::size_t>(st.st_size) + 1);
+        for (;;) {
+            if (have == out.size()) {
+                if (have > limit) {
+                    ok = false;
+                    break;
+                }
+                out.resize(have + (have < 65536 ? 65536 : have / 2));
+            }
+            const ssize_t n = ::read(fd, &out[have], out.size() - have);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            have += static_cast<std::size_t>(n);
+        }
+        ok = ok && have <= limit;
+        out.resize(ok ? have : 0);
+    }
+    ::close(fd);
+    if (!ok) {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    return ok;
+}
+
+bool writeAll(int fd, const unsigned char* p, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& out) {
+    return readInto(path, limit, out);
+}
+
+bool readFile(const std::string& path, std::size_t limit, std::string& out) {
+    return readInto(path, limit, out);
+}
+
+void openStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one, since those below it are open.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+void ignoreBrokenPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool replaceFile(const std::string& path, const void* data, std::size_t size) {
+    // Beside the target, so that the rename stays within one file system.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = writeAll(fd, static_cast<const unsigned char*>(data), size);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+}  // namespace files

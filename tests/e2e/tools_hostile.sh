@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The map tool and the simulator given what never ends (devices, a named pipe with no
+# writer) or an output that would destroy an input: the usual errors, within a time limit
+# that shows a hang, and every good file left as it was.
+set -uo pipefail
+game=$1
+tests=$2
+map=$game/brimvale-map
+sim=$game/brimvale-sim
+content=$(cd "$tests/../content/levels" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mkfifo "$work/pipe"
+
+# run WANT_STATUS COMMAND...: at most 60 s (a hang is a failure), then the status wanted.
+run() {
+    local want=$1 status=0
+    shift
+    timeout 60 "$@" >"$work/out" 2>"$work/err" || status=$?
+    [ $status -ne 124 ] || fail "$*: still running after 60 s"
+    [ $status -eq "$want" ] || fail "$*: status $status, not $want: $(head -c 300 "$work/err")"
+}
+
+for input in /dev/zero /dev/urandom "$work/pipe"; do
+    run 1 "$map" compile "$input" "$work/o.tga"
+    grep -qx "cannot read $input" "$work/err" || fail "compile $input: $(cat "$work/err")"
+    [ ! -e "$work/o.tga" ] || fail "compile $input wrote a picture"
+    run 1 "$map" levels "$work/o.txt" "$content/glow.map" "$input"
+    grep -qx "cannot read $input" "$work/err" || fail "levels $input: $(cat "$work/err")"
+    run 2 "$map" check "$input"
+    grep -q "unreadable" "$work/out" || fail "check $input: $(cat "$work/out")"
+    run 2 "$sim" --input "$input" glow --root "$game"
+    grep -q "cannot read the input file" "$work/err" || fail "sim --input $input: $(cat "$work/err")"
+    mkdir -p "$work/root/lvls"
+    ln -sfn "$input" "$work/root/lvls/dev.tga"
+    run 1 "$sim" --root "$work/root" dev
+    grep -q 'Could not load map "lvls/dev.tga"' "$work/err" || fail "sim on $input: $(cat "$work/err")"
+done
+echo "  devices and pipes: ok"
+
+# An output that is an input is refused and the input kept: by the same name, by another
+# name for the same file, and among the sources of a level list.
+cp "$content/glow.map" "$work/glow.map"
+ln "$work/glow.map" "$work/hard.map"
+ln -s glow.map "$work/soft.map"
+for out in glow.map hard.map soft.map ./glow.map; do
+    run 1 "$map" compile "$work/glow.map" "$work/$out"
+    grep -q "cannot write .*: it is the input" "$work/err" || fail "compile over $out: $(cat "$work/err")"
+    cmp -s "$content/glow.map" "$work/glow.map" || fail "compile over $out changed the source"
+    run 1 "$map" levels "$work/$out" "$content/brimvale.map" "$work/glow.map"
+    cmp -s "$content/glow.map" "$work/glow.map" || fail "levels over $out changed the source"
+done
+echo "  output over an input: ok"
+
+# A write that fails part way (here the file size limit; a full disk alike) leaves the old
+# picture whole and no temporary file beside it.
+run 0 "$map" compile "$content/glow.map" "$work/good.tga"
+cp "$work/good.tga" "$work/expected.tga"
+(trap '' XFSZ; ulimit -f 4; exec "$map" compile "$content/brimvale.map" "$work/good.tga") \
+    2>"$work/err" && fail "a write past the size limit succeeded"
+grep -qx "cannot write $work/good.tga" "$work/err" || fail "size limit: $(cat "$work/err")"
+cmp -s "$work/expected.tga" "$work/good.tga" || fail "the failed write changed the old picture"
+leftovers=$(find "$work" -name 'good.tga?*')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+# The complete write replaces it.
+run 0 "$map" compile "$content/brimvale.map" "$work/good.tga"
+run 0 "$map" check "$work/good.tga"
+echo "  interrupted write: ok"
+
+# With the standard streams closed, the warnings do not end up inside the output.
+printf 'title: Stuck\ngoal: 50\nmap:\n####\n#@.#\n#..#\n####\n' >"$work/stuck.map"
+"$map" compile "$work/stuck.map" "$work/open.tga" 2>/dev/null || fail "compile stuck"
+(exec "$map" compile "$work/stuck.map" "$work/closed.tga" <&- >&- 2>&-) ||
+    fail "compile with closed streams failed"
+cmp -s "$work/open.tga" "$work/closed.tga" || fail "closed streams changed the picture"
+echo "  closed streams: ok"
+echo "tools hostile: ok"
