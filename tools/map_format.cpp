@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -382,12 +383,17 @@ std::string strengthText(float s) {
 // step, starting from the centre of the start cell; the footprint is the eight points 0.75
 // (15 twentieths) from the centre, each of whose cells must be walkable. Integer division
 // truncates toward zero, as the game's conversion does.
+//
+// Along each axis the positions fall into runs of about ten in which the footprint's points
+// (p - 15, p, p + 15) stay in the same three cells. Whether the figure can stand depends on
+// the runs only, and one step takes it within a pair of runs or into a neighbouring pair, so
+// the search walks pairs of runs: a few per cell instead of four hundred positions.
 class Reach {
 public:
     Reach(const DecodedMap& m, bool breakableOpen) : m_(m), open_(breakableOpen) {
         lo_ = -40;
-        spanX_ = m.width * 20 + 80;
-        spanY_ = m.height * 20 + 80;
+        runsX_ = runs(lo_, m.width * 20 + 80);
+        runsY_ = runs(lo_, m.height * 20 + 80);
     }
 
     bool walkable(int cx, int cy) const {
@@ -411,38 +417,84 @@ public:
 
     // Floor cells touched by the footprint anywhere the figure can walk from the start.
     std::vector<bool> covered(int startX, int startY) const {
-        std::vector<bool> cover(m_.cells.size(), false);
-        std::vector<unsigned char> seen(static_cast<std::size_t>(spanX_) * spanY_, 0);
-        std::vector<std::pair<int, int>> queue;
         const int sx = startX * 20 + 10, sy = startY * 20 + 10;
         if (!canStand(sx, sy)) {
-            return cover;
+            return std::vector<bool>(m_.cells.size(), false);
         }
-        queue.push_back({sx, sy});
-        seen[index(sx, sy)] = 1;
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const int px = queue[q].first, py = queue[q].second;
-            for (int dx = -15; dx <= 15; dx += 15) {
-                for (int dy = -15; dy <= 15; dy += 15) {
-                    const int cx = (px + dx) / 20, cy = (py + dy) / 20;
-                    if (cx >= 0 && cy >= 0 && cx < m_.width && cy < m_.height &&
-                        m_.kind(cx, cy) == CellKind::Floor) {
-                        cover[static_cast<std::size_t>(cy) * m_.width + cx] = true;
+        // For every run across and every row of cells: whether the run's three cells are
+        // walkable there, and whether its outer two are (the footprint leaves out its centre).
+        const std::size_t nx = runsX_.size(), ny = runsY_.size();
+        const std::size_t rows = static_cast<std::size_t>(m_.height);
+        std::vector<unsigned char> all(nx * rows), outer(nx * rows);
+        for (int cy = 0; cy < m_.height; ++cy) {
+            for (std::size_t ix = 0; ix < nx; ++ix) {
+                const int* c = runsX_[ix].cells;
+                const bool ends = walkable(c[0], cy) && walkable(c[2], cy);
+                outer[cy * nx + ix] = ends;
+                all[cy * nx + ix] = ends && walkable(c[1], cy);
+            }
+        }
+        auto stands = [&](std::size_t ix, std::size_t iy) {
+            const int* c = runsY_[iy].cells;
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] < 0 || c[k] >= m_.height) {
+                    return false;
+                }
+            }
+            return all[c[0] * nx + ix] && outer[c[1] * nx + ix] && all[c[2] * nx + ix];
+        };
+        // The cells the footprint touches from a stretch of pairs in one row: the runs' cells
+        // follow on from one another, so they make one block.
+        std::vector<unsigned char> cover(m_.cells.size(), 0);
+        auto touch = [&](std::size_t left, std::size_t right, std::size_t iy) {
+            const int* cys = runsY_[iy].cells;
+            for (int cy = std::max(cys[0], 0); cy <= std::min(cys[2], m_.height - 1); ++cy) {
+                const int first = std::max(runsX_[left].cells[0], 0);
+                const int last = std::min(runsX_[right].cells[2], m_.width - 1);
+                for (int cx = first; cx <= last; ++cx) {
+                    if (m_.kind(cx, cy) == CellKind::Floor) {
+                        cover[static_cast<std::size_t>(cy) * m_.width + cx] = 1;
                     }
                 }
             }
-            static const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& mv : moves) {
-                const int nx = px + mv[0], ny = py + mv[1];
-                if (nx < lo_ || ny < lo_ || nx >= lo_ + spanX_ || ny >= lo_ + spanY_ ||
-                    seen[index(nx, ny)] || !canStand(nx, ny)) {
-                    continue;
+        };
+        // A scanline fill: a whole stretch of a row of pairs at a time, seeding the rows
+        // above and below once per stretch they can be entered from.
+        std::vector<unsigned char> seen(nx * ny, 0);
+        std::vector<std::pair<std::size_t, std::size_t>> seeds;
+        seeds.push_back({runAt(runsX_, sx), runAt(runsY_, sy)});
+        while (!seeds.empty()) {
+            const std::size_t ix = seeds.back().first, iy = seeds.back().second;
+            seeds.pop_back();
+            if (seen[iy * nx + ix]) {
+                continue;
+            }
+            std::size_t left = ix, right = ix;
+            while (left > 0 && !seen[iy * nx + left - 1] && stands(left - 1, iy)) {
+                --left;
+            }
+            while (right + 1 < nx && !seen[iy * nx + right + 1] && stands(right + 1, iy)) {
+                ++right;
+            }
+            for (std::size_t x = left; x <= right; ++x) {
+                seen[iy * nx + x] = 1;
+            }
+            touch(left, right, iy);
+            for (std::size_t y : {iy - 1, iy + 1}) {
+                if (y >= ny) {
+                    continue;  // past either end, the first by wrapping round
                 }
-                seen[index(nx, ny)] = 1;
-                queue.push_back({nx, ny});
+                bool inStretch = false;
+                for (std::size_t x = left; x <= right; ++x) {
+                    const bool enter = !seen[y * nx + x] && stands(x, y);
+                    if (enter && !inStretch) {
+                        seeds.push_back({x, y});
+                    }
+                    inStretch = enter;
+                }
             }
         }
-        return cover;
+        return std::vector<bool>(cover.begin(), cover.end());
     }
 
     bool canMoveFrom(int startX, int startY) const {
@@ -452,18 +504,49 @@ public:
     }
 
 private:
-    std::size_t index(int px, int py) const {
-        return static_cast<std::size_t>(py - lo_) * spanX_ + (px - lo_);
+    // Positions first..last of one axis, whose points p - 15, p and p + 15 lie in cells[0],
+    // cells[1] and cells[2].
+    struct Run {
+        int cells[3];
+        int first;
+        int last;
+    };
+
+    static std::vector<Run> runs(int lo, int span) {
+        std::vector<Run> out;
+        for (int p = lo; p < lo + span; ++p) {
+            const int c0 = (p - 15) / 20, c1 = p / 20, c2 = (p + 15) / 20;
+            if (out.empty() || out.back().cells[0] != c0 || out.back().cells[1] != c1 ||
+                out.back().cells[2] != c2) {
+                out.push_back({{c0, c1, c2}, p, p});
+            } else {
+                out.back().last = p;
+            }
+        }
+        return out;
+    }
+
+    static std::size_t runAt(const std::vector<Run>& runs, int p) {
+        std::size_t i = 0;
+        while (runs[i].last < p) {
+            ++i;
+        }
+        return i;
     }
 
     const DecodedMap& m_;
     bool open_;
-    int lo_, spanX_, spanY_;
+    int lo_;
+    std::vector<Run> runsX_, runsY_;
 };
 
 }  // namespace
 
 DecodedMap decodeMap(const platform::Image& image) { return decode(image, nullptr); }
+
+std::vector<bool> reachableFloor(const DecodedMap& m, bool breakableOpen, int startX, int startY) {
+    return Reach(m, breakableOpen).covered(startX, startY);
+}
 
 CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight,
                      bool backdrop) {
@@ -505,32 +588,48 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
              " %, above 100: no amount of light can reach it");
     }
 
-    int players = 0;
+    // A map may hold millions of entities: past a screenful, the rest are only counted.
+    constexpr std::size_t kListed = 100;
+    constexpr int kHidingWarnings = 20;
+    int players = 0, hiding = 0;
+    std::size_t lightCount = 0, darkCount = 0;
     std::vector<std::string> lights, darks;
     for (std::size_t i = 0; i < m.entities.size(); ++i) {
         const DecodedEntity& e = m.entities[i];
         if (e.player) {
             players += 1;
         } else if (e.green == 127) {
-            warn("the entity of light 0 (green 127) at " + cellText(e.x, e.y) + " hides " +
-                 std::to_string(i) +
-                 " map entities created before it from the lighting and the player's "
-                 "suction, and every source placed later stands in front of it only");
+            if (++hiding <= kHidingWarnings) {
+                warn("the entity of light 0 (green 127) at " + cellText(e.x, e.y) + " hides " +
+                     std::to_string(i) +
+                     " map entities created before it from the lighting and the player's "
+                     "suction, and every source placed later stands in front of it only");
+            }
         } else if (e.light > 0.0f) {
-            lights.push_back(cellText(e.x, e.y) + " " + strengthText(e.light));
-        } else {
+            if (++lightCount <= kListed) {
+                lights.push_back(cellText(e.x, e.y) + " " + strengthText(e.light));
+            }
+        } else if (++darkCount <= kListed) {
             darks.push_back(cellText(e.x, e.y) + " " + strengthText(e.light));
         }
     }
-    auto listed = [](const std::vector<std::string>& items) {
-        std::string s = std::to_string(items.size());
+    if (hiding > kHidingWarnings) {
+        warn(std::to_string(hiding - kHidingWarnings) +
+             " more entities of light 0 (green 127), each hiding the map entities created "
+             "before it");
+    }
+    auto listed = [](std::size_t count, const std::vector<std::string>& items) {
+        std::string s = std::to_string(count);
         for (std::size_t i = 0; i < items.size(); ++i) {
             s += (i == 0 ? ": " : ", ") + items[i];
         }
+        if (count > items.size()) {
+            s += ", and " + std::to_string(count - items.size()) + " more";
+        }
         return s;
     };
-    fact("lights: " + listed(lights));
-    fact("darkness sources: " + listed(darks));
+    fact("lights: " + listed(lightCount, lights));
+    fact("darkness sources: " + listed(darkCount, darks));
 
     if (m.hasPlayer) {
         fact("player start: cell " + cellText(m.playerX, m.playerY) + ", bombs " +

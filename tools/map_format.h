@@ -83,6 +83,10 @@ struct DecodedMap {
 
 DecodedMap decodeMap(const platform::Image& image);
 
+// Floor cells the figure's footprint touches anywhere it can walk from the centre of cell
+// (startX, startY), with breakable walls closed or opened; indexed like `cells`.
+std::vector<bool> reachableFloor(const DecodedMap& m, bool breakableOpen, int startX, int startY);
+
 struct CheckReport {
     std::vector<std::string> facts;
     std::vector<std::string> warnings;

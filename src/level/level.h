@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <string>
@@ -35,8 +36,11 @@ struct Level {
     // Owned; light-bearing entities first, lightless particles last. Add only with spawn().
     std::list<Entity*> entities;
     Player* player = nullptr;     // not owning; also in entities
-    // What the lighting step keeps from one step to the next (lighting.cpp).
+    // What the lighting step keeps from one step to the next (lighting.cpp), and the most its
+    // per-source factors may take, in bytes; sources beyond it are computed afresh each step,
+    // with the same result.
     std::shared_ptr<LightingCache> lightingCache;
+    std::size_t lightingCacheBudget = std::size_t(64) << 20;
 
     Level() = default;
     Level(const Level&) = delete;
@@ -70,6 +74,8 @@ struct Level {
     // The lit percentage the HUD shows and the goal is tested against.
     int litPercent() const;
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
+    // Bytes the lighting step's per-source factors take now (at most the budget).
+    std::size_t lightingCacheSize() const;
     // What the steps rely on between any two of them: no light-bearing entity behind a
     // lightless particle, the player in the list, the lit share within 0..1. Empty when
     // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).

@@ -6,7 +6,10 @@
 //   are floor, so they are kept while the source keeps its exact position and no cell near it
 //   changed; a darkness source being drained keeps them too, since only its strength
 //   changes. A source standing still costs two multiplies and an add per cell it reaches and
-//   no sight line.
+//   no sight line. The factors kept stay within the level's budget; a source that finds no
+//   room gets its factors found afresh in every step, by the same code, so with the same bits.
+// - A source with nothing but floor around it as far as any sight line of its can go sees
+//   every cell in range, so no sight line is traced.
 // - Diffusion and corner light work on several neighbouring cells at once, each lane doing
 //   its own sums in the plain step's order.
 //
@@ -67,6 +70,11 @@ struct LightingCache {
         unsigned lastStep = 0;
         std::vector<Reach> reach;  // floor cells in range and sight
     };
+    // What one kept source costs: its entry in the map and its factors.
+    static std::size_t bytesFor(std::size_t reachCapacity) {
+        return sizeof(std::pair<const Entity* const, Source>) + 4 * sizeof(void*) +
+               reachCapacity * sizeof(Reach);
+    }
 
     int width = -1;
     int height = -1;
@@ -74,8 +82,10 @@ struct LightingCache {
     std::vector<unsigned char> floorNow;  // scratch: which are floor now
     std::vector<std::uint32_t> lanes;     // the same as lane masks: all bits set on floor
     std::unordered_map<const Entity*, Source> sources;
-    std::vector<float> bright;  // every cell's brightness from before this step
-    std::vector<float> light;   // incoming light, gathered here and copied into the cells
+    std::size_t sourceBytes = 0;  // bytesFor summed over `sources`
+    std::vector<Reach> scratch;   // the factors of a source that is not kept
+    std::vector<float> bright;    // every cell's brightness from before this step
+    std::vector<float> light;     // incoming light, gathered here and copied into the cells
     unsigned step = 0;
 };
 
@@ -99,6 +109,7 @@ void followFloor(const Level& lvl, LightingCache& cache) {
     }
     if (cache.width != w || cache.height != lvl.height || count == 0) {
         cache.sources.clear();
+        cache.sourceBytes = 0;
         cache.width = w;
         cache.height = lvl.height;
         cache.floor = cache.floorNow;
@@ -118,6 +129,7 @@ void followFloor(const Level& lvl, LightingCache& cache) {
     makeLanes(cache);
     if (changed.size() > kMaxChangesToSort) {
         cache.sources.clear();
+        cache.sourceBytes = 0;
         return;
     }
     for (auto& entry : cache.sources) {
@@ -154,6 +166,18 @@ void buildReach(const Level& lvl, const LightingCache& cache, const Entity& e,
     int x0, x1, y0, y1;
     span(e.x, lvl.width, x0, x1);
     span(e.y, lvl.height, y0, y1);
+    // Every point a sight line tests lies within 15 of the source, so inside the span; when
+    // the span lies wholly inside the grid and is all floor, every sight line is clear.
+    bool open = std::floor(static_cast<double>(e.x) - 16.0) >= 0.0 &&
+                std::floor(static_cast<double>(e.y) - 16.0) >= 0.0 &&
+                std::floor(static_cast<double>(e.x) + 16.0) <= lvl.width - 1 &&
+                std::floor(static_cast<double>(e.y) + 16.0) <= lvl.height - 1;
+    for (int y = y0; y <= y1 && open; ++y) {
+        const unsigned char* row = cache.floor.data() + static_cast<std::size_t>(y) * lvl.width;
+        for (int x = x0; x <= x1 && open; ++x) {
+            open = row[x] != 0;
+        }
+    }
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const std::size_t index = static_cast<std::size_t>(y) * lvl.width + x;
@@ -167,7 +191,7 @@ void buildReach(const Level& lvl, const LightingCache& cache, const Entity& e,
             if (!(ex * ex + ey * ey < kLightRangeSquared)) {
                 continue;
             }
-            if (!lvl.hasLineOfSight(e.x, e.y, cx, cy)) {
+            if (!open && !lvl.hasLineOfSight(e.x, e.y, cx, cy)) {
                 continue;
             }
             const float d = std::sqrt(ex * ex + ey * ey);
@@ -186,22 +210,51 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
         if (e->light >= -kLightThreshold && e->light <= kLightThreshold) {
             break;
         }
-        LightingCache::Source& source = cache.sources[e];
-        if (!source.valid || source.xBits != bitsOf(e->x) || source.yBits != bitsOf(e->y)) {
-            buildReach(lvl, cache, *e, source.reach);
-            source.xBits = bitsOf(e->x);
-            source.yBits = bitsOf(e->y);
-            source.valid = true;
+        auto found = cache.sources.find(e);
+        LightingCache::Source* source = found != cache.sources.end() ? &found->second : nullptr;
+        const std::vector<LightingCache::Reach>* reach = nullptr;
+        if (source != nullptr && source->valid && source->xBits == bitsOf(e->x) &&
+            source->yBits == bitsOf(e->y)) {
+            reach = &source->reach;
+        } else {
+            std::vector<LightingCache::Reach>& fresh = cache.scratch;
+            buildReach(lvl, cache, *e, fresh);
+            const std::size_t had =
+                source != nullptr ? LightingCache::bytesFor(source->reach.capacity()) : 0;
+            const std::size_t needs = LightingCache::bytesFor(fresh.size());
+            if (cache.sourceBytes - had + needs <= lvl.lightingCacheBudget) {
+                if (source == nullptr) {
+                    source = &cache.sources[e];
+                }
+                std::vector<LightingCache::Reach>(fresh.begin(), fresh.end()).swap(source->reach);
+                cache.sourceBytes =
+                    cache.sourceBytes - had + LightingCache::bytesFor(source->reach.capacity());
+                source->xBits = bitsOf(e->x);
+                source->yBits = bitsOf(e->y);
+                source->valid = true;
+                reach = &source->reach;
+            } else {
+                // No room: this step uses the factors just found, and nothing is kept.
+                if (source != nullptr) {
+                    cache.sourceBytes -= had;
+                    cache.sources.erase(found);
+                    source = nullptr;
+                }
+                reach = &fresh;
+            }
         }
-        source.lastStep = cache.step;
+        if (source != nullptr) {
+            source->lastStep = cache.step;
+        }
         const float strength = kDirectFactor * e->light;
-        for (const LightingCache::Reach& r : source.reach) {
+        for (const LightingCache::Reach& r : *reach) {
             light[r.cell] += strength * r.f * r.f;
         }
     }
     // Sources that left the walk give their memory back.
     for (auto it = cache.sources.begin(); it != cache.sources.end();) {
         if (it->second.lastStep != cache.step) {
+            cache.sourceBytes -= LightingCache::bytesFor(it->second.reach.capacity());
             it = cache.sources.erase(it);
         } else {
             ++it;
@@ -361,4 +414,8 @@ void Level::stepLighting() {
     checkGoal();
 
     lightCorners(*this, cache);
+}
+
+std::size_t Level::lightingCacheSize() const {
+    return lightingCache ? lightingCache->sourceBytes : 0;
 }

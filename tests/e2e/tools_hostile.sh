@@ -75,4 +75,26 @@ printf 'title: Stuck\ngoal: 50\nmap:\n####\n#@.#\n#..#\n####\n' >"$work/stuck.ma
     fail "compile with closed streams failed"
 cmp -s "$work/open.tga" "$work/closed.tga" || fail "closed streams changed the picture"
 echo "  closed streams: ok"
+# The largest map the game accepts, open floor with the player in the middle: the checker
+# searches every place the figure can stand within seconds and, where no sanitizer reserves
+# its shadow memory, within 1 GB.
+LC_ALL=C awk 'BEGIN {
+    printf "%c%c%c%c%c%c%c%c%c%c%c%c", 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0
+    printf "%c%c%c%c%c%c", 0, 16, 0, 16, 24, 0
+    for (row = 0; row < 4096; row++) {
+        if (row != 2048) { for (i = 0; i < 32; i++) printf "%c%c%c%c", 255, 100, 0, 50; continue }
+        for (i = 0; i < 16; i++) printf "%c%c%c%c", 255, 100, 0, 50
+        printf "%c%c%c%c", 0, 100, 255, 50
+        for (i = 0; i < 15; i++) printf "%c%c%c%c", 255, 100, 0, 50
+        printf "%c%c%c%c", 254, 100, 0, 50
+    }
+}' </dev/null >"$work/open.tga"
+limit=unlimited
+ldd "$map" | grep -q libasan || limit=1048576
+(ulimit -v $limit; exec timeout 60 "$map" check "$work/open.tga") >"$work/out" 2>&1 ||
+    fail "check of the 4096 x 4096 open map: status $?: $(head -c 300 "$work/out")"
+if ! grep -q "16777216 floor" "$work/out" || ! grep -q "no warnings" "$work/out"; then
+    fail "check of the open map: $(cat "$work/out")"
+fi
+echo "  largest open map: ok"
 echo "tools hostile: ok"

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -135,6 +136,117 @@ TEST(MapCheck, WarnsAboutEachLikelyMistake) {
         }
         EXPECT_EQ(hits, 1) << joined(rep.warnings);
     }
+}
+
+// The figure's reach found position by position, a twentieth of a cell at a time, as the
+// player moves: slow, and the measure of the checker's own search.
+std::vector<bool> reachStepByStep(const content::DecodedMap& m, bool open, int startX,
+                                  int startY) {
+    auto walkable = [&](int cx, int cy) {
+        if (cx < 0 || cy < 0 || cx >= m.width || cy >= m.height) return false;
+        const CellKind k = m.kind(cx, cy);
+        return k == CellKind::Floor || (open && k == CellKind::Breakable);
+    };
+    auto canStand = [&](int px, int py) {
+        for (int dx = -15; dx <= 15; dx += 15) {
+            for (int dy = -15; dy <= 15; dy += 15) {
+                if ((dx != 0 || dy != 0) && !walkable((px + dx) / 20, (py + dy) / 20)) return false;
+            }
+        }
+        return true;
+    };
+    const int lo = -40, spanX = m.width * 20 + 80, spanY = m.height * 20 + 80;
+    std::vector<bool> cover(m.cells.size(), false);
+    std::vector<bool> seen(static_cast<std::size_t>(spanX) * spanY, false);
+    auto at = [&](int px, int py) { return static_cast<std::size_t>(py - lo) * spanX + (px - lo); };
+    std::vector<std::pair<int, int>> queue;
+    const int sx = startX * 20 + 10, sy = startY * 20 + 10;
+    if (!canStand(sx, sy)) return cover;
+    queue.push_back({sx, sy});
+    seen[at(sx, sy)] = true;
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const int px = queue[q].first, py = queue[q].second;
+        for (int dx = -15; dx <= 15; dx += 15) {
+            for (int dy = -15; dy <= 15; dy += 15) {
+                const int cx = (px + dx) / 20, cy = (py + dy) / 20;
+                if (cx >= 0 && cy >= 0 && cx < m.width && cy < m.height &&
+                    m.kind(cx, cy) == CellKind::Floor) {
+                    cover[static_cast<std::size_t>(cy) * m.width + cx] = true;
+                }
+            }
+        }
+        const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& mv : moves) {
+            const int nx = px + mv[0], ny = py + mv[1];
+            if (nx < lo || ny < lo || nx >= lo + spanX || ny >= lo + spanY || seen[at(nx, ny)] ||
+                !canStand(nx, ny)) {
+                continue;
+            }
+            seen[at(nx, ny)] = true;
+            queue.push_back({nx, ny});
+        }
+    }
+    return cover;
+}
+
+// Random maps with walls, bricks and void up to the edges (where truncation toward zero
+// widens the outer cells), from every kind of start.
+TEST(MapCheck, ReachMatchesTheFigureMovingStepByStep) {
+    std::srand(7);
+    int reachedSome = 0;
+    for (int n = 0; n < 200; ++n) {
+        content::DecodedMap m;
+        m.width = 4 + std::rand() % 13;
+        m.height = 4 + std::rand() % 13;
+        const int density = 6 + std::rand() % 40;
+        for (int i = 0; i < m.width * m.height; ++i) {
+            const int r = std::rand() % density;
+            m.cells.push_back(r == 0   ? CellKind::Stone
+                              : r == 1 ? CellKind::Breakable
+                              : r == 2 ? CellKind::Void
+                                       : CellKind::Floor);
+        }
+        // Mostly a start with room around it; now and then one against the edge.
+        const int x = std::rand() % m.width, y = std::rand() % m.height;
+        for (int cy = y - 1; cy <= y + 1 && n % 8 != 0; ++cy) {
+            for (int cx = x - 1; cx <= x + 1; ++cx) {
+                if (cx >= 0 && cy >= 0 && cx < m.width && cy < m.height) {
+                    m.cells[static_cast<std::size_t>(cy) * m.width + cx] = CellKind::Floor;
+                }
+            }
+        }
+        for (bool open : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "map " << n << (open ? " opened" : " closed"));
+            const std::vector<bool> expected = reachStepByStep(m, open, x, y);
+            ASSERT_EQ(content::reachableFloor(m, open, x, y), expected);
+            reachedSome += std::count(expected.begin(), expected.end(), true) > 4 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reachedSome, 100) << "most maps should let the figure walk somewhere";
+}
+
+// A map full of sources lists a screenful and counts the rest, so that the report of the
+// largest map stays short.
+TEST(MapCheck, ManySourcesAreCountedPastTheFirstHundred) {
+    const content::CheckReport lights =
+        content::checkMap(paint({std::vector<std::string>(16, std::string(16, '*'))}), 16, 16,
+                          true);
+    ASSERT_GE(lights.facts.size(), 4u);
+    const std::string& listing = lights.facts[3];
+    EXPECT_EQ(listing.rfind("lights: 256: (15, 0) +1.000, ", 0), 0u) << listing;
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '('), 100);
+    EXPECT_NE(listing.find(", and 156 more"), std::string::npos) << listing;
+
+    const content::CheckReport hiding =
+        content::checkMap(paint({std::vector<std::string>(8, std::string(8, 'z'))}), 8, 8, true);
+    int each = 0;
+    for (const std::string& w : hiding.warnings) {
+        each += w.rfind("the entity of light 0", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(each, 20);
+    EXPECT_EQ(hiding.warnings.back(),
+              "44 more entities of light 0 (green 127), each hiding the map entities created "
+              "before it");
 }
 
 TEST(MapCheck, SidesThatAreNotPowersOfTwoAreReported) {

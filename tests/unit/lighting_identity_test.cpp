@@ -136,14 +136,20 @@ std::set<int> keysAt(int step) {
     return {key::Right, key::Up, key::LeftAlt, key::LeftCtrl};
 }
 
+// Budgets for the kept factors: the game's, room for a few sources only (the others are
+// computed afresh every step, and sources come and go from the cache as they move), none.
+constexpr std::size_t kGameBudget = std::size_t(64) << 20;
+constexpr std::size_t kFewSources = 40000;
+
 struct Session {
     int size;
     int lights;
     int goal;  // reached some way into the session
+    std::size_t budget;
 };
 
 void PrintTo(const Session& s, std::ostream* os) {
-    *os << s.size << " x " << s.size << " with " << s.lights << " lights";
+    *os << s.size << " x " << s.size << " with " << s.lights << " lights, budget " << s.budget;
 }
 
 }  // namespace
@@ -159,6 +165,7 @@ TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
     options.player = true;
     options.darkness = 4;
     buildStressMap(level, options);
+    level.lightingCacheBudget = session.budget;
     level.goalPercent = session.goal;
     const int wallsAtStart = breakableWalls();
     const int lightsAtStart = level.player->lights;
@@ -173,6 +180,7 @@ TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
         walked += std::abs(level.player->x - x) + std::abs(level.player->y - y);
         if (step % 2 == 1) {
             ASSERT_TRUE(bothStepsAgree()) << "lighting step " << step / 2;
+            ASSERT_LE(level.lightingCacheSize(), session.budget);
             if (goalStep < 0 && level.goalReached) {
                 goalStep = step / 2;
             }
@@ -187,14 +195,71 @@ TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StressMaps, LightingIdentitySession,
-                         ::testing::Values(Session{64, 100, 90}, Session{128, 10, 11}),
+                         ::testing::Values(Session{64, 100, 90, kGameBudget},
+                                           Session{128, 10, 11, kGameBudget},
+                                           Session{64, 100, 90, kFewSources},
+                                           Session{128, 10, 11, 0}),
                          [](const ::testing::TestParamInfo<Session>& param) {
                              return "Size" + std::to_string(param.param.size) + "Lights" +
-                                    std::to_string(param.param.lights);
+                                    std::to_string(param.param.lights) + "Budget" +
+                                    std::to_string(param.param.budget);
                          });
 
-// Changes the cache cannot see coming, each made between two steps of a still scene.
-TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
+// The kept factors stay within the budget and fill it, short of less than one source's
+// factors, when there are more than fit; without a budget nothing is kept.
+TEST_F(LightingIdentity, KeptFactorsStayWithinTheBudget) {
+    StressMapOptions options;
+    options.size = 64;
+    options.lights = 100;
+    buildStressMap(level, options);
+    level.stepLighting();
+    const std::size_t all = level.lightingCacheSize();
+    ASSERT_GT(all, std::size_t(100) * 2000) << "every source keeps its factors";
+    constexpr std::size_t kOneSourceAtMost = 8192;  // 33 x 33 cells of 8 bytes, and the entry
+    for (std::size_t budget : {std::size_t(0), kFewSources, all / 2}) {
+        SCOPED_TRACE(budget);
+        buildStressMap(level, options);
+        level.lightingCacheBudget = budget;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(bothStepsAgree());
+            EXPECT_LE(level.lightingCacheSize(), budget);
+        }
+        // The first step still counted the factors of the sources of the map before.
+        EXPECT_GE(level.lightingCacheSize() + kOneSourceAtMost, budget);
+    }
+}
+
+// Open floor, where no sight line needs tracing: sources whose reach lies wholly inside the
+// grid, ones just past where it touches the edge, and a wall that only the sight lines'
+// bounds (not the light's range) come near.
+TEST_F(LightingIdentity, OpenFloorNeedsNoSightLinesAndGivesTheSameBits) {
+    const std::vector<std::string> rows(64, std::string(64, '.'));
+    loadCells(rows);
+    const float xs[] = {32.5f, 16.0f, 15.999f, 47.999f, 48.0f, 30.25f};
+    for (float x : xs) {
+        for (float y : {16.0f, 32.5f, 47.999f}) {
+            Entity* e = new Entity();
+            e->x = x;
+            e->y = y;
+            e->light = x < 31.0f ? 1.0f : -0.5f;
+            level.entities.push_front(e);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bothStepsAgree());
+    }
+    level.cell(32 + 16, 32).wall = true;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bothStepsAgree()) << "with the wall, step " << i;
+    }
+}
+
+// Changes the cache cannot see coming, each made between two steps of a still scene; with
+// the game's budget and with room for a few sources only.
+class LightingIdentityChanges : public WorldTest,
+                                public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
     struct Change {
         const char* what;
         std::function<void()> apply;
@@ -260,6 +325,7 @@ TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
     options.size = 48;
     options.lights = 20;
     buildStressMap(level, options);
+    level.lightingCacheBudget = GetParam();
     light = add(20.5f, 20.5f, 1.0f);
     // Added first, so it stands behind the light: ending the walk there hides the map's
     // lights but not this one.
@@ -277,3 +343,9 @@ TEST_F(LightingIdentity, FactorsFollowEveryChangeToWallsAndSources) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Budgets, LightingIdentityChanges,
+                         ::testing::Values(kGameBudget, kFewSources),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                             return "Budget" + std::to_string(param.param);
+                         });

@@ -135,6 +135,7 @@ class WorldTest : public ::testing::Test {
         level.litShare = 0.0f;
         level.goalPercent = 0;
         level.goalReached = false;
+        level.lightingCacheBudget = Level().lightingCacheBudget;
         boardsTexture = stoneTexture = breakableTexture = flareTexture = 0;
         resetRandom();
     }
