@@ -106,11 +106,16 @@ void drawHud() {
         }
     }
 
-    std::string title;
+    // A title runs on to the right and out of the view: only what can be seen of it is
+    // converted and drawn, however long the level list made it. The game's font moves the
+    // pen more than 3.8 units for any byte, so its first kilobyte ends far past the edge.
+    constexpr std::size_t kTitleBytes = 1024;
+    std::string text = "Level " + std::to_string(game.levelIndex + 1) + ": ";
     if (game.levelIndex >= 0 && static_cast<std::size_t>(game.levelIndex) < levelList.size()) {
-        title = levelList.titles[static_cast<std::size_t>(game.levelIndex)];
+        text.append(levelList.titles[static_cast<std::size_t>(game.levelIndex)], 0, kTitleBytes);
     }
-    hudText(4, 582, "Level " + std::to_string(game.levelIndex + 1) + ": " + title);
+    text.resize(textFont.fittingLength(text, 800.0f - 4.0f));
+    hudText(4, 582, text);
 }
 
 void drawHelpScreen() {

@@ -78,8 +78,17 @@ void TextFont::bbox(const std::string& text, float& llx, float& urx) {
 
 void TextFont::render(const std::string& text) {
     if (face_ != nullptr && !text.empty()) {
+        drawn_ += text.size();
         face_->font.Render(characterCodes(text).c_str());
     }
+}
+
+float TextFont::advance(const std::string& text) {
+    if (face_ == nullptr || text.empty()) {
+        return 0.0f;
+    }
+    const std::wstring codes = characterCodes(text);
+    return face_->font.Advance(codes.c_str(), static_cast<int>(codes.size()));
 }
 
 float TextFont::lineHeight() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct FontFace;
@@ -20,9 +21,17 @@ class TextFont {
     void bbox(const std::string& text, float& llx, float& urx);
     void render(const std::string& text);
     float lineHeight();
+    // How far drawing the text moves the pen.
+    float advance(const std::string& text);
+    // The length of the shortest prefix of `text` found to reach past `width` from the pen
+    // origin (within twice that length), or the whole text when it ends before.
+    std::size_t fittingLength(const std::string& text, float width);
+    // Characters handed to the back end for drawing since the font was built.
+    std::size_t drawnCharacters() const { return drawn_; }
 
   private:
     FontFace* face_ = nullptr;  // the back end's face; null draws nothing
+    std::size_t drawn_ = 0;
 };
 
 extern TextFont textFont;

@@ -29,3 +29,17 @@ void drawText(TextFont& font, float x, float y, const std::string& text, bool sh
     font.render(text);
     glPopMatrix();
 }
+
+std::size_t TextFont::fittingLength(const std::string& text, float width) {
+    if (!ok()) {
+        return text.size();  // draws nothing, whatever its length
+    }
+    // Past the edge by a line height, so that no glyph after the cut could lean back in.
+    const float reach = width + lineHeight();
+    for (std::size_t n = 64; n < text.size(); n *= 2) {
+        if (advance(text.substr(0, n)) > reach) {
+            return n;
+        }
+    }
+    return text.size();
+}

@@ -232,3 +232,61 @@ TEST(Hud, BombsBarRefillsInTheHundredStepsAfterAKick) {
     EXPECT_EQ(level.player->bombCooldown, 0);
     expectText(gltest::readFrame(), 4, 30, "Bombs: 2", false);
 }
+
+// Long enough to run far past the right edge of the view, with narrow and wide glyphs.
+std::string longTitle(std::size_t bytes) {
+    std::string title;
+    for (int i = 0; title.size() < bytes; ++i) {
+        title += "Iil. " + std::to_string(i) + " \xC9W ";
+    }
+    return title;
+}
+
+// What the cut leaves out cannot be seen: the line drawn whole and drawn cut give the same
+// frame. And the cut comes soon after the edge.
+TEST(Hud, TitleCutPastTheEdgeLooksTheSame) {
+    const std::string line = "Level 1: " + longTitle(3000);
+    const std::size_t n = textFont.fittingLength(line, 796.0f);
+    ASSERT_LT(n, 600u);
+    float llx = 0, urx = 0;
+    textFont.bbox(line.substr(0, n / 2), llx, urx);
+    EXPECT_LT(urx, 796.0f + 2 * textFont.lineHeight()) << "cut at most twice as far as needed";
+    auto drawn = [](const std::string& text) {
+        gltest::resetWorld();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawText(textFont, 4, 582, text, true, false);
+        return gltest::readFrame();
+    };
+    const gltest::Frame whole = drawn(line);
+    const gltest::Frame cut = drawn(line.substr(0, n));
+    EXPECT_TRUE(whole.rgb == cut.rgb);
+    EXPECT_EQ(textFont.fittingLength("Level 1: Alpha", 796.0f), 14u);
+}
+
+// A title of any length costs the HUD a few hundred characters a frame, like one that just
+// fills the line, and shows its beginning as ever.
+TEST(Hud, TitleOfAnyLengthDrawsOnlyWhatCanBeSeen) {
+    hudLevel();
+    addPlayer();
+    levelList.titles[0] = longTitle(std::size_t(8) << 20);
+    game.levelIndex = 0;
+    const std::size_t before = textFont.drawnCharacters();
+    drawHud();
+    const std::size_t drawn = textFont.drawnCharacters() - before;
+    EXPECT_LT(drawn, 2000u);
+    // The line starts where it always does and runs to the edge.
+    const gltest::Frame f = gltest::readFrame();
+    float llx = 0, urx = 0;
+    textFont.bbox("L", llx, urx);
+    int x0 = f.width, x1 = -1;
+    for (int y = 579; y <= 593; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            if (white(f.at(x, y))) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        }
+    }
+    EXPECT_NEAR(x0, 4 + llx, 2.0);
+    EXPECT_GE(x1, 790);
+}

@@ -60,6 +60,10 @@ float TextFont::lineHeight() {
     return face_ != nullptr ? face_->face.lineHeight() : 0.0f;
 }
 
+float TextFont::advance(const std::string& text) {
+    return face_ != nullptr ? face_->face.advance(text) : 0.0f;
+}
+
 namespace {
 
 // The atlas as white texels with the coverage as alpha: the emulation draws alpha-only
@@ -90,6 +94,7 @@ void TextFont::render(const std::string& text) {
     if (face_ == nullptr || text.empty() || face_->face.atlas().empty()) {
         return;
     }
+    drawn_ += text.size();
     FontFace& f = *face_;
     if (f.texture == 0 || f.textureVersion != f.face.atlasVersion()) {
         uploadAtlas(f);
