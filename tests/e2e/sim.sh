@@ -181,7 +181,12 @@ printf 'not a picture' >"$ROOT/lvls/junk.tga"
 sim junk
 expect_status 1 "unreadable map"
 
-for args in "" "room --steps" "room --steps many" "room --bogus" "room other"; do
+# The most steps the tick counter can hold are taken (the goal ends this run at once); one
+# more is refused.
+sim room --input "$WORK/cheat.keys" --steps 2147483647 --until-goal
+[ "$(field "$OUT" steps)" = 2 ] || fail "--steps 2147483647: $OUT"
+for args in "" "room --steps" "room --steps many" "room --steps 2147483648" "room --bogus" \
+    "room other"; do
     # shellcheck disable=SC2086
     sim $args
     expect_status 2 "arguments '$args'"

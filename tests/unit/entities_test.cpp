@@ -8,6 +8,7 @@
 #include "entities/breaker.h"
 #include "entities/particle.h"
 #include "platform/keys.h"
+#include "world/step.h"
 #include "world_support.h"
 
 using world_test::WorldTest;
@@ -537,6 +538,30 @@ TEST_F(Entities, SourcesKeepTheirPhaseUpToTheLastTick) {
             break;
     }
     EXPECT_EQ(puffs, 3);
+}
+
+// The last steps before the tick counter's largest value, the most the simulator runs, with
+// every kind of entity at work: sources puffing, the figure walking, setting lights and
+// kicking bombs. Nothing may overflow on the way (the sanitizer build traps if it does).
+TEST_F(Entities, TheLastStepsTheCounterHoldsRunLikeAnyOthers) {
+    loadCells({"################", "#L............D#", "#..............#", "#...........P..#",
+               "#..............#", "#..............#", "#.............L#", "################"});
+    const int last = std::numeric_limits<int>::max();
+    level.tickCount = last - 300;
+    world::FixedSteps fixed(level, world::kDecimalClockStep);
+    const world::KeySet held = {key::Right, key::LeftAlt, key::LeftCtrl};
+    int mostParticles = 0, mostBreakers = 0;
+    while (level.tickCount < last) {
+        fixed.step(held);
+        mostParticles = std::max(mostParticles, particles());
+        mostBreakers = std::max(mostBreakers, breakers());
+        ASSERT_TRUE(orderHolds()) << level.tickCount;
+    }
+    EXPECT_EQ(fixed.steps(), 300);
+    EXPECT_GT(mostParticles, 0);
+    EXPECT_GT(mostBreakers, 0);
+    EXPECT_LT(level.player->lights, 5) << "lights were set";
+    EXPECT_LT(level.player->x, 12.0f) << "the figure walked";
 }
 
 TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
