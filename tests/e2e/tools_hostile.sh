@@ -89,8 +89,9 @@ LC_ALL=C awk 'BEGIN {
         printf "%c%c%c%c", 254, 100, 0, 50
     }
 }' </dev/null >"$work/open.tga"
-limit=unlimited
-ldd "$map" | grep -q libasan || limit=1048576
+# (Not `ldd | grep -q`: grep leaving early can end ldd by SIGPIPE, and pipefail counts that.)
+limit=1048576
+case $(ldd "$map") in *libasan*) limit=unlimited ;; esac
 (ulimit -v $limit; exec timeout 60 "$map" check "$work/open.tga") >"$work/out" 2>&1 ||
     fail "check of the 4096 x 4096 open map: status $?: $(head -c 300 "$work/out")"
 if ! grep -q "16777216 floor" "$work/out" || ! grep -q "no warnings" "$work/out"; then
