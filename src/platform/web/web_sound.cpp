@@ -2,12 +2,11 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/web/web.h"
 
 // The page's side: one audio context, the decoded buffers by number, and at most `channels`
@@ -67,12 +66,7 @@ namespace platform {
 namespace {
 
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !bytes.empty();
+    return files::readFile(path, files::kSoundLimit, bytes) && !bytes.empty();
 }
 
 class WebSound : public SoundBackend {
