@@ -53,18 +53,32 @@ for out in glow.map hard.map soft.map ./glow.map; do
 done
 echo "  output over an input: ok"
 
-# A write that fails part way (here the file size limit; a full disk alike) leaves the old
-# picture whole and no temporary file beside it.
+# A write that fails part way (here the file size limit of 4 KiB; a full disk alike) leaves
+# the old picture whole and no temporary file beside it. The level written is the largest
+# there is, 64 x 64 cells, so its picture is well past the limit.
+{
+    printf 'title: Wide\ngoal: 50\nmap:\n'
+    awk 'BEGIN {
+        for (y = 0; y < 64; y++) {
+            row = ""
+            for (x = 0; x < 64; x++) {
+                row = row (x == 0 || y == 0 || x == 63 || y == 63 ? "#" : x == 32 && y == 32 ? "@" : ".")
+            }
+            print row
+        }
+    }'
+} >"$work/wide.map"
 run 0 "$map" compile "$content/glow.map" "$work/good.tga"
 cp "$work/good.tga" "$work/expected.tga"
-(trap '' XFSZ; ulimit -f 4; exec "$map" compile "$content/brimvale.map" "$work/good.tga") \
+(trap '' XFSZ; ulimit -f 4; exec "$map" compile "$work/wide.map" "$work/good.tga") \
     2>"$work/err" && fail "a write past the size limit succeeded"
 grep -qx "cannot write $work/good.tga" "$work/err" || fail "size limit: $(cat "$work/err")"
 cmp -s "$work/expected.tga" "$work/good.tga" || fail "the failed write changed the old picture"
 leftovers=$(find "$work" -name 'good.tga?*')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 # The complete write replaces it.
-run 0 "$map" compile "$content/brimvale.map" "$work/good.tga"
+run 0 "$map" compile "$work/wide.map" "$work/good.tga"
+[ "$(stat -c %s "$work/good.tga")" -gt 4096 ] || fail "the wide level's picture fits in 4 KiB"
 run 0 "$map" check "$work/good.tga"
 echo "  interrupted write: ok"
 
