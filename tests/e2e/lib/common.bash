@@ -17,15 +17,36 @@ cleanup_e2e() {
 }
 trap cleanup_e2e EXIT
 
-# Starts a private Xvfb and exports DISPLAY once it takes clients.
+# Starts a private Xvfb and exports DISPLAY once a client has connected to it. A server
+# that dies on the way (a display number taken by another one starting at the same moment)
+# is replaced, so a crowded test run costs a retry, not a failed test.
 start_xvfb() {
-    local size=${1:-1280x1024x24}
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-    XVFB_PID=$!
-    wait_for "Xvfb to start" 60 test -s "$WORK/display"
-    DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-    export DISPLAY
-    export LIBGL_ALWAYS_SOFTWARE=1
+    local size=${1:-1280x1024x24} try
+    for try in 1 2 3; do
+        : >"$WORK/display"
+        Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+        XVFB_PID=$!
+        local deadline=$((SECONDS + 60))
+        while [ ! -s "$WORK/display" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+            [ $SECONDS -lt $deadline ] || fail "timed out waiting for Xvfb to start"
+            sleep 0.1
+        done
+        if [ -s "$WORK/display" ]; then
+            DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+            export DISPLAY
+            export LIBGL_ALWAYS_SOFTWARE=1
+            deadline=$((SECONDS + 60))
+            until xdpyinfo >/dev/null 2>&1; do
+                kill -0 "$XVFB_PID" 2>/dev/null || break
+                [ $SECONDS -lt $deadline ] || fail "Xvfb on $DISPLAY takes no clients"
+                sleep 0.1
+            done
+            kill -0 "$XVFB_PID" 2>/dev/null && return 0
+        fi
+        wait "$XVFB_PID" 2>/dev/null || true
+        echo "Xvfb attempt $try ended early: $(cat "$WORK/xvfb.log")" >&2
+    done
+    fail "Xvfb would not start"
 }
 
 # wait_for WHAT SECONDS COMMAND...: polls until COMMAND succeeds.
