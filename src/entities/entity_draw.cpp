@@ -18,10 +18,22 @@ void drawFlatSquare(float x, float y, float halfSize, float h) {
 
 GlCanvas::~GlCanvas() {
     endBlock();
-    if (batched_ && coloured_) {
-        // The current colour as drawing each square alone would have left it.
-        glColor4fv(rgba_);
+    if (batched_) {
+        // The colour and blend as drawing each square alone would have left them.
+        if (coloured_) {
+            glColor4fv(rgba_);
+        }
+        applyBlend();
     }
+}
+
+void GlCanvas::applyBlend() {
+    if (darkening_ == blendDarkens_) {
+        return;
+    }
+    endBlock();
+    blendDarkens_ = darkening_;
+    setBlend(darkening_);
 }
 
 void GlCanvas::endBlock() {
@@ -51,6 +63,7 @@ void GlCanvas::flatSquare(float x, float y, float halfSize, float h) {
         drawFlatSquare(x, y, halfSize, h);
         return;
     }
+    applyBlend();
     // The browser's emulation holds 65536 vertices in one draw.
     if (squares_ == 4096) {
         endBlock();
@@ -75,11 +88,20 @@ void GlCanvas::flatSquare(float x, float y, float halfSize, float h) {
 }
 
 // The level draws entities screen-like: light adds to what is behind without passing white.
-void GlCanvas::darken(bool on) {
-    endBlock();
-    if (on) {
+void GlCanvas::setBlend(bool darken) {
+    if (darken) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     } else {
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    }
+}
+
+// Batched, the blend changes only when a square needs the other one: a darkening entity
+// right after another shares its block.
+void GlCanvas::darken(bool on) {
+    if (batched_) {
+        darkening_ = on;
+    } else {
+        setBlend(on);
     }
 }

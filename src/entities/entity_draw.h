@@ -5,10 +5,10 @@
 // A textured square lying flat at height h, centred at world (x, h, y).
 void drawFlatSquare(float x, float y, float halfSize, float h);
 
-// Entities painted with OpenGL, in the blend state the level's draw pass sets up. Batched,
-// consecutive squares share one glBegin block, each vertex with its colour, until the blend
-// changes: the same pixels as one block per square, and one draw instead of many in the
-// browser. The block is closed when the canvas goes.
+// Entities painted with OpenGL, in the blend state the level's draw pass sets up (the adding
+// one). Batched, consecutive squares share one glBegin block, each vertex with its colour,
+// until a square needs the other blend: the same pixels as one block per square, and one
+// draw instead of many in the browser. The block is closed when the canvas goes.
 class GlCanvas : public Canvas {
   public:
     explicit GlCanvas(bool batched = true) : batched_(batched) {}
@@ -23,10 +23,15 @@ class GlCanvas : public Canvas {
 
   private:
     void endBlock();
+    static void setBlend(bool darken);
+    // Puts the blend asked for last in place, ending the block when it changes.
+    void applyBlend();
 
     bool batched_;
     bool open_ = false;
     int squares_ = 0;  // in the open block
     bool coloured_ = false;
+    bool darkening_ = false;     // asked for
+    bool blendDarkens_ = false;  // in place: the level sets the adding blend first
     float rgba_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
