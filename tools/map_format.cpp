@@ -13,7 +13,9 @@ namespace content {
 
 namespace {
 
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -59,20 +61,28 @@ float strengthForGreen(int green) {
 
 CellKind cellKind(mapcodes::Ground g) {
     switch (g) {
-        case mapcodes::Ground::Void: return CellKind::Void;
-        case mapcodes::Ground::Floor: return CellKind::Floor;
-        case mapcodes::Ground::Breakable: return CellKind::Breakable;
-        case mapcodes::Ground::Stone: return CellKind::Stone;
+        case mapcodes::Ground::Void:
+            return CellKind::Void;
+        case mapcodes::Ground::Floor:
+            return CellKind::Floor;
+        case mapcodes::Ground::Breakable:
+            return CellKind::Breakable;
+        case mapcodes::Ground::Stone:
+            return CellKind::Stone;
     }
     return CellKind::Stone;
 }
 
 mapcodes::Ground ground(CellKind kind) {
     switch (kind) {
-        case CellKind::Void: return mapcodes::Ground::Void;
-        case CellKind::Floor: return mapcodes::Ground::Floor;
-        case CellKind::Breakable: return mapcodes::Ground::Breakable;
-        case CellKind::Stone: return mapcodes::Ground::Stone;
+        case CellKind::Void:
+            return mapcodes::Ground::Void;
+        case CellKind::Floor:
+            return mapcodes::Ground::Floor;
+        case CellKind::Breakable:
+            return mapcodes::Ground::Breakable;
+        case CellKind::Stone:
+            return mapcodes::Ground::Stone;
     }
     return mapcodes::Ground::Stone;
 }
@@ -183,13 +193,12 @@ bool parseSource(const std::string& text, MapSource& out, std::string& error) {
     for (int r = 0; r < height; ++r) {
         if (static_cast<int>(rows[r].size()) != width) {
             error = lineError(mapStart + r, "the row has " + std::to_string(rows[r].size()) +
-                                                " cells, the first row " +
-                                                std::to_string(width));
+                                                " cells, the first row " + std::to_string(width));
             return false;
         }
     }
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < 4 || height < 4 ||
-        width > 64 || height > 64) {
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width < 4 || height < 4 || width > 64 ||
+        height > 64) {
         error = "the map is " + std::to_string(width) + " x " + std::to_string(height) +
                 "; each side must be 4, 8, 16, 32 or 64 cells so the colour codes survive";
         return false;
@@ -206,14 +215,27 @@ bool parseSource(const std::string& text, MapSource& out, std::string& error) {
             CellKind kind = CellKind::Floor;
             int green = 0;
             switch (ch) {
-                case '.': break;
-                case '#': kind = CellKind::Stone; break;
-                case 'b': kind = CellKind::Breakable; break;
+                case '.':
+                    break;
+                case '#':
+                    kind = CellKind::Stone;
+                    break;
+                case 'b':
+                    kind = CellKind::Breakable;
+                    break;
                 case ' ':
-                case '_': kind = CellKind::Void; break;
-                case '@': green = kGreenPlayer; break;
-                case '*': green = greenForStrength(1.0f); break;
-                case 'o': green = greenForStrength(-1.0f); break;
+                case '_':
+                    kind = CellKind::Void;
+                    break;
+                case '@':
+                    green = kGreenPlayer;
+                    break;
+                case '*':
+                    green = greenForStrength(1.0f);
+                    break;
+                case 'o':
+                    green = greenForStrength(-1.0f);
+                    break;
                 default:
                     green = legend[ch];
                     if (green == 0) {
@@ -267,8 +289,8 @@ platform::Image compile(const MapSource& source) {
     image.pixels.assign(static_cast<std::size_t>(source.width) * source.height * 3, 0);
     // Pixel i of a delivered row is cell x = width - 1 - i.
     auto at = [&](int x, int y) {
-        return &image.pixels[(static_cast<std::size_t>(y) * source.width +
-                              (source.width - 1 - x)) * 3];
+        return &image.pixels[(static_cast<std::size_t>(y) * source.width + (source.width - 1 - x)) *
+                             3];
     };
     for (int y = 0; y < source.height; ++y) {
         for (int x = 0; x < source.width; ++x) {
@@ -351,15 +373,20 @@ DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* write
             switch (mapcodes::settingAt(x, m.width)) {
                 case mapcodes::Setting::Goal:
                     m.goal = b;
-                    if (writes) writes->push_back({0, y, b, true});
+                    if (writes)
+                        writes->push_back({0, y, b, true});
                     break;
                 case mapcodes::Setting::Bombs:
-                    if (m.hasPlayer) m.bombs = b;
-                    if (writes) writes->push_back({1, y, b, m.hasPlayer});
+                    if (m.hasPlayer)
+                        m.bombs = b;
+                    if (writes)
+                        writes->push_back({1, y, b, m.hasPlayer});
                     break;
                 case mapcodes::Setting::Lights:
-                    if (m.hasPlayer) m.lights = b;
-                    if (writes) writes->push_back({2, y, b, m.hasPlayer});
+                    if (m.hasPlayer)
+                        m.lights = b;
+                    if (writes)
+                        writes->push_back({2, y, b, m.hasPlayer});
                     break;
                 case mapcodes::Setting::None:
                     break;
@@ -389,7 +416,7 @@ std::string strengthText(float s) {
 // the runs only, and one step takes it within a pair of runs or into a neighbouring pair, so
 // the search walks pairs of runs: a few per cell instead of four hundred positions.
 class Reach {
-public:
+  public:
     Reach(const DecodedMap& m, bool breakableOpen) : m_(m), open_(breakableOpen) {
         lo_ = -40;
         runsX_ = runs(lo_, m.width * 20 + 80);
@@ -405,7 +432,7 @@ public:
     }
 
     bool canStand(int px, int py) const {
-        static const int offsets[8][2] = {{15, 0}, {-15, 0}, {0, 15},  {0, -15},
+        static const int offsets[8][2] = {{15, 0},  {-15, 0},  {0, 15},   {0, -15},
                                           {15, 15}, {-15, 15}, {15, -15}, {-15, -15}};
         for (const auto& o : offsets) {
             if (!walkable((px + o[0]) / 20, (py + o[1]) / 20)) {
@@ -503,7 +530,7 @@ public:
                canStand(sx, sy - 1);
     }
 
-private:
+  private:
     // Positions first..last of one axis, whose points p - 15, p and p + 15 lie in cells[0],
     // cells[1] and cells[2].
     struct Run {
@@ -542,14 +569,15 @@ private:
 
 }  // namespace
 
-DecodedMap decodeMap(const platform::Image& image) { return decode(image, nullptr); }
+DecodedMap decodeMap(const platform::Image& image) {
+    return decode(image, nullptr);
+}
 
 std::vector<bool> reachableFloor(const DecodedMap& m, bool breakableOpen, int startX, int startY) {
     return Reach(m, breakableOpen).covered(startX, startY);
 }
 
-CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight,
-                     bool backdrop) {
+CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight, bool backdrop) {
     CheckReport rep;
     std::vector<SettingWrite> writes;
     const DecodedMap m = decode(image, &writes);
@@ -573,8 +601,10 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
 
     int counts[4] = {0, 0, 0, 0};  // floor, breakable, stone, void
     for (CellKind k : m.cells) {
-        counts[k == CellKind::Floor ? 0 : k == CellKind::Breakable ? 1
-               : k == CellKind::Stone ? 2 : 3] += 1;
+        counts[k == CellKind::Floor       ? 0
+               : k == CellKind::Breakable ? 1
+               : k == CellKind::Stone     ? 2
+                                          : 3] += 1;
     }
     fact("cells: " + std::to_string(counts[0]) + " floor, " + std::to_string(counts[1]) +
          " breakable wall, " + std::to_string(counts[2]) + " stone wall, " +
@@ -639,15 +669,15 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
     }
     if (backdrop) {
         if (players > 0) {
-            warn("a backdrop needs no player start, and this one has " +
-                 std::to_string(players));
+            warn("a backdrop needs no player start, and this one has " + std::to_string(players));
         }
     } else if (players == 0) {
         warn("no player start (green 255 on a floor pixel): the level cannot be played");
     } else if (players > 1) {
-        warn(std::to_string(players) + " player starts: each makes a figure, and only the "
-             "last one in the scan, at " + cellText(m.playerX, m.playerY) +
-             ", is steered; the others stand as extra lights");
+        warn(std::to_string(players) +
+             " player starts: each makes a figure, and only the "
+             "last one in the scan, at " +
+             cellText(m.playerX, m.playerY) + ", is steered; the others stand as extra lights");
     }
 
     // Settings written in an earlier row and then replaced by a different value.
@@ -658,7 +688,8 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
         int lastApplied = s == 0 ? finalRow[0] : -1;
         if (s > 0) {
             for (const SettingWrite& w : writes) {
-                if (w.setting == s && w.applied) lastApplied = w.row;
+                if (w.setting == s && w.applied)
+                    lastApplied = w.row;
             }
         }
         for (const SettingWrite& w : writes) {
@@ -678,7 +709,8 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
                 warn(std::string("the ") + names[s] + " " + std::to_string(w.value) +
                      " in picture row " + std::to_string(pictureRow) +
                      " (from the top) comes before the player start in the scan and is "
-                     "ignored: the game uses " + std::to_string(finals[s]));
+                     "ignored: the game uses " +
+                     std::to_string(finals[s]));
             }
         }
     }
@@ -701,7 +733,8 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
                     }
                     if (blasted[i]) {
                         if (m.bombs == 0) {
-                            if (needBombs++ == 0) needAt = cellText(x, y);
+                            if (needBombs++ == 0)
+                                needAt = cellText(x, y);
                         }
                     } else if (never++ == 0) {
                         neverAt = cellText(x, y);
@@ -709,14 +742,17 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
                 }
             }
             if (never > 0) {
-                warn(std::to_string(never) + " floor cells the player can never reach, even "
-                     "with bombs, for instance " + neverAt +
-                     " (the figure needs a corridor two cells wide)");
+                warn(std::to_string(never) +
+                     " floor cells the player can never reach, even "
+                     "with bombs, for instance " +
+                     neverAt + " (the figure needs a corridor two cells wide)");
             }
             if (needBombs > 0) {
-                warn(std::to_string(needBombs) + " floor cells lie behind breakable walls the "
+                warn(std::to_string(needBombs) +
+                     " floor cells lie behind breakable walls the "
                      "player cannot open without bombs, and the map gives none, for "
-                     "instance " + needAt);
+                     "instance " +
+                     needAt);
             }
         }
     }

@@ -94,8 +94,7 @@ struct CheckReport {
 
 // Checks a decoded picture. `fileWidth` and `fileHeight` are the sides stored in the file,
 // before the reader scaled them. A backdrop (the title map) is expected to have no player.
-CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight,
-                     bool backdrop);
+CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight, bool backdrop);
 
 // Reads a map file as the game does and checks it. False when the file is unreadable.
 bool checkFile(const std::string& path, bool backdrop, CheckReport& report);

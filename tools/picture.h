@@ -16,9 +16,15 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 };
 
-inline Rgb operator*(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb mix(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
+inline Rgb operator*(Rgb c, float k) {
+    return {c.r * k, c.g * k, c.b * k};
+}
+inline Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb mix(Rgb a, Rgb b, float t) {
+    return a * (1 - t) + b * t;
+}
 
 // A picture drawn top row first, written to TGA bottom row first.
 struct Canvas {
@@ -28,7 +34,8 @@ struct Canvas {
     Rgb& at(int x, int y) { return px[std::size_t(y) * width + x]; }
     // Blends colour c over the pixel with coverage a; pixels outside are ignored.
     void blend(int x, int y, Rgb c, float a) {
-        if (x < 0 || y < 0 || x >= width || y >= height || a <= 0) return;
+        if (x < 0 || y < 0 || x >= width || y >= height || a <= 0)
+            return;
         a = std::min(a, 1.0f);
         at(x, y) = mix(at(x, y), c, a);
     }
@@ -64,7 +71,9 @@ inline uint32_t hash2(int x, int y, uint32_t seed) {
 }
 
 // 0..1 for a lattice point.
-inline float lattice(int x, int y, uint32_t seed) { return (hash2(x, y, seed) & 0xffffff) / 16777215.0f; }
+inline float lattice(int x, int y, uint32_t seed) {
+    return (hash2(x, y, seed) & 0xffffff) / 16777215.0f;
+}
 
 // Value noise with period (px, py) lattice cells, so a texture repeats without a seam.
 inline float noise(float x, float y, int px, int py, uint32_t seed) {

@@ -27,12 +27,17 @@ Canvas boards() {
             Rgb wood = mix(Rgb{0.50f, 0.33f, 0.18f}, Rgb{0.70f, 0.50f, 0.30f}, g);
             wood = wood * (tone * (0.9f + 0.12f * ring));
             float shade = 1.0f;
-            if (v == 0) shade = 0.35f;                // seam between planks
-            else if (v == 1) shade = 1.15f;           // worn upper edge
-            else if (v == plank - 1) shade = 0.7f;    // lower edge in shadow
+            if (v == 0)
+                shade = 0.35f;  // seam between planks
+            else if (v == 1)
+                shade = 1.15f;  // worn upper edge
+            else if (v == plank - 1)
+                shade = 0.7f;  // lower edge in shadow
             const int dx = ((x - joint) % kTile + kTile) % kTile;
-            if (dx == 0) shade *= 0.4f;               // end joint
-            else if (dx == 1) shade *= 1.1f;
+            if (dx == 0)
+                shade *= 0.4f;  // end joint
+            else if (dx == 1)
+                shade *= 1.1f;
             c.at(x, y) = wood * shade;
         }
     }
@@ -58,7 +63,7 @@ Canvas stone() {
             rock = rock * (0.85f + 0.25f * tint) * (chips > 0.72f ? 0.8f : 1.0f);
             const int edge = std::min(std::min(u, blockW - 1 - u), std::min(v, rowH - 1 - v));
             if (edge < 2) {
-                rock = Rgb{0.16f, 0.16f, 0.18f};      // mortar
+                rock = Rgb{0.16f, 0.16f, 0.18f};  // mortar
             } else if (edge == 2) {
                 rock = rock * (u <= 2 || v <= 2 ? 1.18f : 0.75f);  // bevelled edge
             }
@@ -123,7 +128,8 @@ Canvas flare() {
                 const float fall = (1 - r2) * (1 - r2);
                 v = 0.75f * fall + 0.25f * std::exp(-r2 * 14.0f);
             }
-            if (x == 0 || y == 0 || x == n - 1 || y == n - 1) v = 0;
+            if (x == 0 || y == 0 || x == n - 1 || y == n - 1)
+                v = 0;
             c.at(x, y) = Rgb{v, v, v};
         }
     }
@@ -137,8 +143,10 @@ Canvas grad() {
     for (int y = 0; y < h; ++y) {
         const float t = 1.0f - (y + 0.5f) / h;  // 1 at the top row
         float v = 0.5f + 0.4f * t;
-        if (t > 0.62f && t < 0.85f) v += 0.15f;   // gloss band
-        if (y == 0 || y == h - 1) v = 0.35f;       // rims
+        if (t > 0.62f && t < 0.85f)
+            v += 0.15f;  // gloss band
+        if (y == 0 || y == h - 1)
+            v = 0.35f;  // rims
         for (int x = 0; x < w; ++x) {
             const float k = x == 0 ? 0.78f : 1.0f;
             c.at(x, y) = Rgb{v * k, v * k, v * k};
@@ -158,8 +166,11 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Canvas (*make)();
-    } textures[] = {{"boards.tga", boards}, {"stone.tga", stone}, {"breakable.tga", breakable},
-                    {"flare.tga", flare},   {"grad.tga", grad}};
+    } textures[] = {{"boards.tga", boards},
+                    {"stone.tga", stone},
+                    {"breakable.tga", breakable},
+                    {"flare.tga", flare},
+                    {"grad.tga", grad}};
     for (const auto& t : textures) {
         if (!t.make().write(dir + "/" + t.name)) {
             std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), t.name);

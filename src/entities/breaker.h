@@ -4,7 +4,7 @@
 
 // A bomb: flies straight until it enters a cell that is not walkable, then bursts.
 class Breaker : public Entity {
-public:
+  public:
     float vx = 0.0f;
     float vy = 0.0f;
 

@@ -35,7 +35,7 @@ struct Level {
         cornerLight;  // (width + 1) * (height + 1), corner (cx, cy) at cy * (width + 1) + cx
     // Owned; light-bearing entities first, lightless particles last. Add only with spawn().
     std::list<Entity*> entities;
-    Player* player = nullptr;     // not owning; also in entities
+    Player* player = nullptr;  // not owning; also in entities
     // What the lighting step keeps from one step to the next (lighting.cpp), and the most its
     // per-source factors may take, in bytes; sources beyond it are computed afresh each step,
     // with the same result.

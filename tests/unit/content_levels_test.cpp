@@ -22,7 +22,8 @@ std::vector<std::string> shippedNames() {
     std::ifstream order(kContent + "/order.txt");
     std::string line;
     while (std::getline(order, line)) {
-        if (!line.empty() && line[0] != '#') names.push_back(line);
+        if (!line.empty() && line[0] != '#')
+            names.push_back(line);
     }
     names.push_back("title");
     return names;
@@ -30,7 +31,7 @@ std::vector<std::string> shippedNames() {
 
 // Runs the loader inside the game directory, as the game does, and comes back.
 class InGameDir {
-public:
+  public:
     InGameDir() {
         char buf[PATH_MAX];
         saved_ = getcwd(buf, sizeof buf) ? buf : ".";
@@ -43,14 +44,16 @@ public:
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     std::string saved_;
     bool ok_ = false;
 };
 
 content::CellKind kindOf(const Cell& c) {
-    if (c.noFloor) return content::CellKind::Void;
-    if (!c.wall) return content::CellKind::Floor;
+    if (c.noFloor)
+        return content::CellKind::Void;
+    if (!c.wall)
+        return content::CellKind::Floor;
     return c.breakable ? content::CellKind::Breakable : content::CellKind::Stone;
 }
 
@@ -77,9 +80,8 @@ TEST(ShippedLevels, LoadBackExactlyAsWritten) {
         // The loader inserts each object at the front in scan order: rows upwards, each
         // row from the highest x down.
         std::vector<content::MapObject> scan = src.objects;
-        std::sort(scan.begin(), scan.end(), [](const auto& a, const auto& b) {
-            return a.y != b.y ? a.y < b.y : a.x > b.x;
-        });
+        std::sort(scan.begin(), scan.end(),
+                  [](const auto& a, const auto& b) { return a.y != b.y ? a.y < b.y : a.x > b.x; });
         ASSERT_EQ(level.entities.size(), scan.size());
         auto it = level.entities.begin();
         for (auto o = scan.rbegin(); o != scan.rend(); ++o, ++it) {
@@ -108,7 +110,8 @@ TEST(ShippedLevels, CheckWithoutWarnings) {
         content::CheckReport rep;
         ASSERT_TRUE(content::checkFile(std::string(BRIMVALE_GAME_DIR) + "/lvls/" + name + ".tga",
                                        name == "title", rep));
-        for (const std::string& w : rep.warnings) ADD_FAILURE() << w;
+        for (const std::string& w : rep.warnings)
+            ADD_FAILURE() << w;
     }
 }
 

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +28,7 @@ struct Painted {
 
 platform::Image paint(const Painted& p) {
     static const std::map<char, std::array<int, 3>> codes = {
-        {'.', {50, 0, 0}},  {'#', {255, 0, 0}},  {'b', {180, 0, 0}}, {' ', {0, 0, 0}},
+        {'.', {50, 0, 0}},   {'#', {255, 0, 0}},  {'b', {180, 0, 0}}, {' ', {0, 0, 0}},
         {'@', {50, 255, 0}}, {'*', {50, 254, 0}}, {'o', {50, 64, 0}}, {'z', {50, 127, 0}},
     };
     platform::Image img;
@@ -53,14 +52,7 @@ platform::Image paint(const Painted& p) {
 }
 
 const std::vector<std::string> kRoom = {
-    "########",
-    "#......#",
-    "#......#",
-    "#..@...#",
-    "#......#",
-    "#......#",
-    "#......#",
-    "########",
+    "########", "#......#", "#......#", "#..@...#", "#......#", "#......#", "#......#", "########",
 };
 
 std::vector<std::string> withCell(std::vector<std::string> rows, int r, int c, char ch) {
@@ -70,33 +62,23 @@ std::vector<std::string> withCell(std::vector<std::string> rows, int r, int c, c
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
-    for (const auto& l : lines) s += l + "\n";
+    for (const auto& l : lines)
+        s += l + "\n";
     return s;
 }
 
 TEST(MapCheck, WarnsAboutEachLikelyMistake) {
     const std::vector<std::string> pocket = {
-        "################",
-        "#......#.......#",
-        "#......#.......#",
-        "#..@...#.......#",
-        "#......#.......#",
-        "#......#.......#",
-        "#......#.......#",
-        "################",
+        "################", "#......#.......#", "#......#.......#", "#..@...#.......#",
+        "#......#.......#", "#......#.......#", "#......#.......#", "################",
     };
     const std::vector<std::string> narrow = {
-        "################",
-        "#......#########",
-        "#......#########",
-        "#..@............",
-        "#......#########",
-        "#......#########",
-        "#......#########",
-        "################",
+        "################", "#......#########", "#......#########", "#..@............",
+        "#......#########", "#......#########", "#......#########", "################",
     };
     std::vector<std::string> behindBricks = pocket;
-    for (int r = 1; r <= 6; ++r) behindBricks[r][7] = 'b';
+    for (int r = 1; r <= 6; ++r)
+        behindBricks[r][7] = 'b';
 
     struct Case {
         const char* name;
@@ -107,8 +89,7 @@ TEST(MapCheck, WarnsAboutEachLikelyMistake) {
         {"clean room", {kRoom}, nullptr},
         {"no player", {withCell(kRoom, 3, 3, '.')}, "no player start"},
         {"two players", {withCell(kRoom, 5, 5, '@')}, "2 player starts"},
-        {"start beside a wall", {withCell(withCell(kRoom, 3, 3, '.'), 1, 1, '@')},
-         "cannot move"},
+        {"start beside a wall", {withCell(withCell(kRoom, 3, 3, '.'), 1, 1, '@')}, "cannot move"},
         {"goal 0", {kRoom, 0}, "goal is 0"},
         {"goal above 100", {kRoom, 101}, "above 100"},
         {"entity of light 0", {withCell(kRoom, 5, 2, 'z')}, "green 127"},
@@ -140,17 +121,18 @@ TEST(MapCheck, WarnsAboutEachLikelyMistake) {
 
 // The figure's reach found position by position, a twentieth of a cell at a time, as the
 // player moves: slow, and the measure of the checker's own search.
-std::vector<bool> reachStepByStep(const content::DecodedMap& m, bool open, int startX,
-                                  int startY) {
+std::vector<bool> reachStepByStep(const content::DecodedMap& m, bool open, int startX, int startY) {
     auto walkable = [&](int cx, int cy) {
-        if (cx < 0 || cy < 0 || cx >= m.width || cy >= m.height) return false;
+        if (cx < 0 || cy < 0 || cx >= m.width || cy >= m.height)
+            return false;
         const CellKind k = m.kind(cx, cy);
         return k == CellKind::Floor || (open && k == CellKind::Breakable);
     };
     auto canStand = [&](int px, int py) {
         for (int dx = -15; dx <= 15; dx += 15) {
             for (int dy = -15; dy <= 15; dy += 15) {
-                if ((dx != 0 || dy != 0) && !walkable((px + dx) / 20, (py + dy) / 20)) return false;
+                if ((dx != 0 || dy != 0) && !walkable((px + dx) / 20, (py + dy) / 20))
+                    return false;
             }
         }
         return true;
@@ -161,7 +143,8 @@ std::vector<bool> reachStepByStep(const content::DecodedMap& m, bool open, int s
     auto at = [&](int px, int py) { return static_cast<std::size_t>(py - lo) * spanX + (px - lo); };
     std::vector<std::pair<int, int>> queue;
     const int sx = startX * 20 + 10, sy = startY * 20 + 10;
-    if (!canStand(sx, sy)) return cover;
+    if (!canStand(sx, sy))
+        return cover;
     queue.push_back({sx, sy});
     seen[at(sx, sy)] = true;
     for (std::size_t q = 0; q < queue.size(); ++q) {
@@ -228,9 +211,8 @@ TEST(MapCheck, ReachMatchesTheFigureMovingStepByStep) {
 // A map full of sources lists a screenful and counts the rest, so that the report of the
 // largest map stays short.
 TEST(MapCheck, ManySourcesAreCountedPastTheFirstHundred) {
-    const content::CheckReport lights =
-        content::checkMap(paint({std::vector<std::string>(16, std::string(16, '*'))}), 16, 16,
-                          true);
+    const content::CheckReport lights = content::checkMap(
+        paint({std::vector<std::string>(16, std::string(16, '*'))}), 16, 16, true);
     ASSERT_GE(lights.facts.size(), 4u);
     const std::string& listing = lights.facts[3];
     EXPECT_EQ(listing.rfind("lights: 256: (15, 0) +1.000, ", 0), 0u) << listing;
@@ -256,8 +238,7 @@ TEST(MapCheck, SidesThatAreNotPowersOfTwoAreReported) {
     ASSERT_EQ(img.width, 8);
     const content::CheckReport rep = content::checkMap(img, fileWidth, 4, false);
     ASSERT_FALSE(rep.warnings.empty());
-    EXPECT_NE(rep.warnings[0].find("6 x 4, whose sides are not powers of two"),
-              std::string::npos);
+    EXPECT_NE(rep.warnings[0].find("6 x 4, whose sides are not powers of two"), std::string::npos);
 }
 
 TEST(MapCheck, BackdropNeedsNoPlayer) {
@@ -290,8 +271,10 @@ TEST(MapDecode, AgreesWithTheGamesLoader) {
     Painted stocksFirst{withCell(kRoom, 5, 5, '@'), 50, 3, 0, 7};
     Painted onSettings{withCell(withCell(kRoom, 0, 1, '*'), 6, 5, 'o'), 60, 2, 9};
     onSettings.rows[0] = ".*......";
-    const Painted maps[] = {{withCell(kRoom, 5, 5, '@'), 40, 2, 3}, stocksFirst,
-                            {withCell(kRoom, 5, 2, 'z')}, onSettings};
+    const Painted maps[] = {{withCell(kRoom, 5, 5, '@'), 40, 2, 3},
+                            stocksFirst,
+                            {withCell(kRoom, 5, 2, 'z')},
+                            onSettings};
     char tmpl[] = "/tmp/brimvale-decode-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
@@ -375,7 +358,8 @@ TEST(MapSource, CompilesToThePictureTheGameReads) {
     EXPECT_EQ(m.lights, 2);
     ASSERT_EQ(m.entities.size(), src.objects.size());
     std::map<std::pair<int, int>, int> greens;
-    for (const auto& o : src.objects) greens[{o.x, o.y}] = o.green;
+    for (const auto& o : src.objects)
+        greens[{o.x, o.y}] = o.green;
     for (const auto& e : m.entities) {
         EXPECT_EQ(greens[std::make_pair(e.x, e.y)], e.green) << e.x << "," << e.y;
     }
