@@ -68,6 +68,14 @@ start_game() {
     GAME_PID=$!
 }
 
+# Says whether the test's X server is still there and takes clients, for failure messages.
+display_state() {
+    local alive=no takes=no
+    kill -0 "$XVFB_PID" 2>/dev/null && alive=yes
+    xdpyinfo >/dev/null 2>&1 && takes=yes
+    echo "Xvfb on ${DISPLAY:-no display}: running $alive, takes clients $takes"
+}
+
 # Prints the id of the game's visible window once it is mapped.
 game_window() {
     local wid=""
@@ -75,7 +83,7 @@ game_window() {
     while [ -z "$wid" ]; do
         wid=$(xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1 || true)
         [ -n "$wid" ] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "game exited before showing a window: $(cat "$WORK/stdout" "$WORK/stderr" 2>/dev/null)"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "game exited before showing a window: $(cat "$WORK/stdout" "$WORK/stderr" 2>/dev/null) ($(display_state))"
         [ $SECONDS -lt $deadline ] || fail "timed out waiting for the game window"
         sleep 0.1
     done
