@@ -17,14 +17,15 @@ cleanup_e2e() {
 }
 trap cleanup_e2e EXIT
 
-# Starts a private Xvfb and exports DISPLAY once a client has connected to it. A server
-# that dies on the way (a display number taken by another one starting at the same moment)
-# is replaced, so a crowded test run costs a retry, not a failed test.
+# Starts a private Xvfb and exports DISPLAY once a client has connected to it. -noreset: by
+# default the server resets when its last client leaves, and a game that connects during the
+# reset fails to open the display. A server that dies on the way is replaced, so a crowded
+# test run costs a retry, not a failed test.
 start_xvfb() {
     local size=${1:-1280x1024x24} try
     for try in 1 2 3; do
         : >"$WORK/display"
-        Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+        Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
         XVFB_PID=$!
         local deadline=$((SECONDS + 60))
         while [ ! -s "$WORK/display" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
