@@ -12,6 +12,10 @@ namespace platform {
 Backend* glfwBackend();
 SoundBackend* sdlSound();
 
+// Asks GLFW for the game's framebuffer (8 bits a channel with alpha, 24-bit depth, no
+// stencil) for the next window; the test window must read back what the game's window shows.
+void hintGameFramebuffer();
+
 // The texture calls with a current OpenGL context, for every back end that has one.
 namespace gl {
 unsigned genTexture();

@@ -32,12 +32,7 @@ class GlfwBackend : public Backend {
     bool init() override { return glfwInit() == GLFW_TRUE; }
 
     bool openWindow(int width, int height, bool fullscreen) override {
-        glfwWindowHint(GLFW_RED_BITS, 8);
-        glfwWindowHint(GLFW_GREEN_BITS, 8);
-        glfwWindowHint(GLFW_BLUE_BITS, 8);
-        glfwWindowHint(GLFW_ALPHA_BITS, 8);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        glfwWindowHint(GLFW_STENCIL_BITS, 0);
+        hintGameFramebuffer();
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
         window_ = glfwCreateWindow(width, height, "Brimvale", monitor, nullptr);
@@ -103,6 +98,15 @@ class GlfwBackend : public Backend {
 };
 
 }  // namespace
+
+void hintGameFramebuffer() {
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+}
 
 Backend* glfwBackend() {
     static GlfwBackend b;

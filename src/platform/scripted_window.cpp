@@ -33,12 +33,7 @@ bool ScriptedWindowBackend::openWindow(int width, int height, bool fullscreen) {
         window_ = nullptr;
     }
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RED_BITS, 8);
-    glfwWindowHint(GLFW_GREEN_BITS, 8);
-    glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    hintGameFramebuffer();
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_FALSE);  // read back exactly what was drawn
     GLFWwindow* w = glfwCreateWindow(width, height, "Brimvale test", nullptr, nullptr);
     if (w == nullptr) {
