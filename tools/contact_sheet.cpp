@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
         goToLevel(static_cast<int>(i));
         play(loop, script);
         std::printf("%s: %s, %d %% lit\n", levelList.names[i].c_str(),
-                    level.goalReached ? "won" : "NOT won",
-                    static_cast<int>(100 * level.litShare + 0.25f));
+                    level.goalReached ? "won" : "NOT won", level.litPercent());
         frames.push_back(grab(backend));
     }
 

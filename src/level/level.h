@@ -73,6 +73,8 @@ struct Level {
     void checkGoal();
     // The lit percentage the HUD shows and the goal is tested against.
     int litPercent() const;
+    // The same rounding for any lit share.
+    static int percentOf(float share);
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
     // Bytes the lighting step's per-source factors take now (at most the budget).
     std::size_t lightingCacheSize() const;

@@ -1,45 +1,14 @@
 // The plain lighting step, written out as the rules read: the game runs the faster
 // Level::stepLighting (lighting.cpp), which must give the same bits. The goal test and the
-// line of sight are shared by both.
+// line of sight both use are in level.cpp.
 
 #include <cmath>
 
 #include "entities/entity.h"
-#include "entities/player.h"
 #include "level/level.h"
 #include "level/lighting_rules.h"
-#include "platform/keys.h"
-#include "presentation/sound_bank.h"
-#include "world/step.h"
 
 using namespace lighting;
-
-namespace {
-
-constexpr int kCheatBombs = 99;
-
-}  // namespace
-
-int Level::litPercent() const {
-    return static_cast<int>(100.0f * litShare + 0.25f);
-}
-
-// The goal test and the skip-level chord, shared by both lighting steps.
-void Level::checkGoal() {
-    if (!goalReached && litPercent() >= goalPercent) {
-        goalReached = true;
-        if (player != nullptr) {
-            playSound("sfx/win.wav");
-        }
-    }
-
-    if (world::keyHeld(key::F3) && world::keyHeld(key::F10)) {
-        goalReached = true;
-        if (player != nullptr) {
-            player->bombs = kCheatBombs;
-        }
-    }
-}
 
 void Level::stepLightingReference() {
     for (Cell& c : cells) {
@@ -136,34 +105,4 @@ void Level::stepLightingReference() {
             }
         }
     }
-}
-
-bool Level::hasLineOfSight(float fromX, float fromY, float toX, float toY) const {
-    const float dx = toX - fromX;
-    const float dy = toY - fromY;
-    const float d = std::sqrt(dx * dx + dy * dy);
-    const float n = 2.0f * d;
-    if (!(n > 0.0f)) {
-        return true;
-    }
-    const float stepX = dx * 0.5f / d;
-    const float stepY = dy * 0.5f / d;
-    const int startX = static_cast<int>(fromX);
-    const int startY = static_cast<int>(fromY);
-    const int endX = static_cast<int>(toX);
-    const int endY = static_cast<int>(toY);
-    float px = fromX;
-    float py = fromY;
-    int k = 0;
-    do {
-        const int tx = static_cast<int>(px);
-        const int ty = static_cast<int>(py);
-        if (!isWalkable(tx, ty) && !(tx == startX && ty == startY) && !(tx == endX && ty == endY)) {
-            return false;
-        }
-        px += stepX;
-        py += stepY;
-        k += 1;
-    } while (k < n);
-    return true;
 }

@@ -81,8 +81,7 @@ std::string stateJson(const Level& lvl, const std::string& name, long long steps
         appendNumber(j, o.peakLitShare);
         j += ", ";
         key("peakLitPercent");
-        // The HUD's own rounding of a share into a percentage.
-        j += std::to_string(static_cast<int>(100.0f * o.peakLitShare + 0.25f)) + ", ";
+        j += std::to_string(Level::percentOf(o.peakLitShare)) + ", ";
     }
     key("steps");
     j += std::to_string(stepsRun) + ", ";
