@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/game.h"
 #include "app/picture_area.h"
@@ -26,7 +28,7 @@ class Resize : public ::testing::Test {
     // Back to the 800 x 600 window the other tests draw into, with its buffers and
     // viewport in place.
     void TearDown() override {
-        resizeTo(800, 600);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(800, 600));
         gltest::resetWorld();
         gltest::runPasses(2, 0.0);
         gltest::resetWorld();
@@ -36,9 +38,15 @@ class Resize : public ::testing::Test {
     static void resizeTo(int width, int height) {
         gltest::backend().resizeWindow(width, height);
         int w = 0, h = 0;
-        for (int i = 0; i < 200 && (w != width || h != height); ++i) {
+        // The X server takes its time under load: wait for the new size, not a count of polls.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
             gltest::backend().pollEvents();
             gltest::backend().framebufferSize(w, h);
+            if ((w == width && h == height) || std::chrono::steady_clock::now() > deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_EQ(w, width);
         ASSERT_EQ(h, height);
@@ -57,7 +65,7 @@ class Resize : public ::testing::Test {
 // In a window dragged wider or taller the picture keeps its size and shape in the middle,
 // the frame of the 800 x 600 window, and the border stays black.
 TEST_F(Resize, LargerWindowCentresTheSameFrame) {
-    titleScreen();
+    ASSERT_NO_FATAL_FAILURE(titleScreen());
     const gltest::Frame requested = gltest::readFrame();
     ASSERT_EQ(requested.width, 800);
 
@@ -65,7 +73,7 @@ TEST_F(Resize, LargerWindowCentresTheSameFrame) {
         int width, height, x, y;
     };
     for (const Case c : {Case{1000, 600, 100, 0}, Case{800, 750, 0, 75}}) {
-        resizeTo(c.width, c.height);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(c.width, c.height));
         // No game time: the same scene drawn again. The window's buffers take the new size
         // at the end of the frame drawn during the resize, so the second frame is read.
         gltest::runPasses(2, 0.0);
@@ -99,7 +107,7 @@ TEST_F(Resize, LargerWindowCentresTheSameFrame) {
 TEST_F(Resize, InvertedPictureFillsExactlyItsArea) {
     for (const auto& [width, height] :
          {std::pair{1600, 900}, {800, 800}, {1280, 1024}, {640, 480}}) {
-        resizeTo(width, height);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(width, height));
         gltest::resetWorld();
         mainMenu.activate();
         game.helpShown = true;  // the help picture in the middle, black corners
