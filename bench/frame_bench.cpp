@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/game.h"
 #include "app/main_loop.h"
 #include "bench_support.h"
@@ -123,13 +124,10 @@ int main(int argc, char** argv) {
     int fbWidth = width, fbHeight = height;
     b.framebufferSize(fbWidth, fbHeight);
     glViewport(0, 0, fbWidth, fbHeight);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     // The font was opened before we entered the game directory, when the game would already
     // have been standing in it.
     textFont.open("gfx/Arialbd.ttf");
-    textFont.faceSize(16, 72);
+    setStartupDrawingState();
     levelList.read("lvls/levels.txt");
     std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 

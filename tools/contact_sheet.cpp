@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/game.h"
 #include "app/main_loop.h"
 #include "level/level.h"
@@ -81,11 +82,8 @@ int main(int argc, char** argv) {
     }
     backend.setKeyCallback(keyCallback);
     glViewport(0, 0, kWidth, kHeight);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     textFont.open("gfx/Arialbd.ttf");
-    textFont.faceSize(16, 72);
+    setStartupDrawingState();
     levelList.read("lvls/levels.txt");
 
     std::vector<Frame> frames;

@@ -34,6 +34,16 @@ StartupSettings parseSwitches(int argc, const char* const* argv) {
     return s;
 }
 
+void setStartupDrawingState() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+#ifndef __EMSCRIPTEN__
+    // WebGL always corrects for perspective and rejects the hint as an error.
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+#endif
+    textFont.faceSize(16, 72);
+}
+
 bool startGame(int argc, const char* const* argv, LoopState& state) {
     const StartupSettings settings = parseSwitches(argc, argv);
     game.cpuFriendly = settings.cpuFriendly;
@@ -63,15 +73,7 @@ bool startGame(int argc, const char* const* argv, LoopState& state) {
     }
     b.setKeyCallback(keyCallback);
     if (b.hasGraphics()) {
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_TEXTURE_2D);
-#ifndef __EMSCRIPTEN__
-        // WebGL always corrects for perspective and rejects the hint as an error.
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-#endif
-    }
-    if (b.hasGraphics()) {
-        textFont.faceSize(16, 72);
+        setStartupDrawingState();
     }
 
     level.load("title");

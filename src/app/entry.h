@@ -20,3 +20,7 @@ int brimvaleMain(int argc, const char* const* argv);
 // the first pass, false (status 1, already shut down) when there is no window; and shutdown.
 bool startGame(int argc, const char* const* argv, LoopState& state);
 void shutDownGame();
+// The drawing state start-up sets once, with the window's context current: face culling,
+// textures, the perspective hint and the text size. The game, the frame benchmark, the
+// contact sheet and the graphics tests all draw from it.
+void setStartupDrawingState();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/entry.h"
 #include "app/game.h"
 #include "app/main_loop.h"
 #include "entities/entity.h"
@@ -59,11 +60,8 @@ class GlEnvironment : public ::testing::Environment {
 
         // The fixed state start-up sets.
         glViewport(0, 0, 800, 600);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_TEXTURE_2D);
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
         ASSERT_TRUE(textFont.open(BRIMVALE_GAME_DIR "/gfx/Arialbd.ttf"));
-        textFont.faceSize(16, 72);
+        setStartupDrawingState();
     }
 
     void TearDown() override {
