@@ -72,6 +72,7 @@ bool startGame(int argc, const char* const* argv, LoopState& state) {
         fitViewport();
     }
     b.setKeyCallback(keyCallback);
+    b.setFocusCallback(focusChanged);
     if (b.hasGraphics()) {
         setStartupDrawingState();
     }

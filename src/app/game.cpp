@@ -5,6 +5,7 @@
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 void goToLevel(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= levelList.size()) {
@@ -54,14 +55,43 @@ void playKeyPressed(int key) {
 
 }  // namespace
 
+void toggleMute() {
+    game.soundMuted = !game.soundMuted;
+    if (game.soundMuted && game.soundEnabled) {
+        platform::sound().stopAll();
+    }
+}
+
+void focusLost() {
+    if (shownScreen().keys == KeyTarget::Play) {
+        playKeyPressed(key::P);
+    }
+}
+
+void focusChanged(bool focused) {
+    if (!focused) {
+        focusLost();
+    }
+}
+
+void toggleFullscreen() {
+    platform::backend().toggleFullscreen();
+}
+
 void keyCallback(int key, int action) {
     if (action == keyaction::Release) {
         return;
     }
-    // F and I work on every screen, before the screen's own receiver.
+    // F, I, M and F11 work on every screen, before the screen's own receiver.
     bool toggled = false;
     if (key == key::F) {
         game.showFps = !game.showFps;
+        toggled = true;
+    } else if (key == key::M) {
+        toggleMute();
+        toggled = true;
+    } else if (key == key::F11) {
+        toggleFullscreen();
         toggled = true;
     } else if (key == key::I && game.invertUnlocked) {
         game.invertMode = !game.invertMode;

@@ -16,6 +16,7 @@ struct Game {
     bool invertMode = false;
     int cameraMode = 1;  // 1 follow camera, 0 overview camera
     bool soundEnabled = false;
+    bool soundMuted = false;  // M: nothing is played until it is pressed again
     bool cpuFriendly = false;
     int levelIndex = 0;
     unsigned helpTexture = 0;

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     platform::catchQuitSignals();
     platform::setBackend(platform::glfwBackend());
     platform::setSound(platform::sdlSound());
+    pad::setSource(platform::glfwPads());
     const int status = brimvaleMain(argc, argv);
     std::fflush(stdout);
     platform::endByQuitSignal();

@@ -6,9 +6,9 @@ class Menu;
 // flags, the active menu and the level's goal, and the screen's row says what follows.
 enum class Screen { Title, Help, Playing, GoalReached, GameCompleted, Paused };
 
-// Who gets a key press once F and I have had their turn.
+// Who gets a key press once F, I, M and F11 have had their turn.
 enum class KeyTarget {
-    CloseHelp,  // any other key closes the help; F and I go on to the menu underneath
+    CloseHelp,  // any other key closes the help; F, I, M and F11 go on to the menu underneath
     Menu,       // the active menu's keyPressed
     Play,       // pause, Enter once the goal is reached, the camera
 };

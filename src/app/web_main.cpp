@@ -131,6 +131,7 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* brimvale_read_frame(int width, int hei
 int main() {
     platform::setBackend(platform::webBackend());
     platform::setSound(platform::webSound());
+    pad::setSource(platform::webPads());
     // The page is the window: no full-screen mode switch.
     const char* argv[] = {"brimvale", "-window"};
     if (!startGame(2, argv, loopState)) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 
 // The desktop back ends: GLFW for the window, keys and time, OpenGL for textures, SDL2_mixer
@@ -11,6 +12,8 @@ namespace platform {
 
 Backend* glfwBackend();
 SoundBackend* sdlSound();
+// The pads GLFW knows as gamepads (the desktop only: the browser reads its own).
+pad::PadSource* glfwPads();
 
 // Asks GLFW for the game's framebuffer (8 bits a channel with alpha, 24-bit depth, no
 // stencil) for the next window; the test window must read back what the game's window shows.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/gamepad.h"
 #include "platform/key_layout.h"
 #include "platform/signals.h"
 
@@ -12,6 +13,7 @@ namespace platform {
 namespace {
 
 KeyCallback keyCallback = nullptr;
+FocusCallback focusCallback = nullptr;
 
 #ifdef __EMSCRIPTEN__
 // The browser's key codes already follow the layout for the letters, and its GLFW has no key
@@ -24,6 +26,38 @@ constexpr KeyNameFunction kKeyName = glfwGetKeyName;
 void onKey(GLFWwindow*, int key, int scancode, int action, int) {
     if (keyCallback != nullptr) {
         keyCallback(layoutKey(key, scancode, kKeyName), action);
+    }
+}
+
+#ifndef __EMSCRIPTEN__
+// Every joystick GLFW's mapping database knows as a gamepad; GLFW notices pads plugged in or
+// out while it polls events.
+class GlfwPads : public pad::PadSource {
+  public:
+    void read(std::vector<pad::State>& pads) override {
+        pads.clear();
+        for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid) {
+            GLFWgamepadstate g;
+            if (glfwJoystickIsGamepad(jid) != GLFW_TRUE ||
+                glfwGetGamepadState(jid, &g) != GLFW_TRUE) {
+                continue;
+            }
+            pad::State s;
+            for (int b = 0; b < pad::button::Count; ++b) {
+                s.buttons[b] = g.buttons[b] == GLFW_PRESS;
+            }
+            for (int a = 0; a < pad::axis::Count; ++a) {
+                s.axes[a] = g.axes[a];
+            }
+            pads.push_back(s);
+        }
+    }
+};
+#endif
+
+void onFocus(GLFWwindow*, int focused) {
+    if (focusCallback != nullptr) {
+        focusCallback(focused == GLFW_TRUE);
     }
 }
 
@@ -41,10 +75,45 @@ class GlfwBackend : public Backend {
         }
         glfwMakeContextCurrent(window_);
         glfwSetKeyCallback(window_, onKey);
+        glfwSetWindowFocusCallback(window_, onFocus);
         if (fullscreen) {
             glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
         }
+        windowWidth_ = width;
+        windowHeight_ = height;
+        windowPlaced_ = !fullscreen;
         return true;
+    }
+
+    void toggleFullscreen() override {
+        if (window_ == nullptr) {
+            return;
+        }
+        if (glfwGetWindowMonitor(window_) != nullptr) {
+            if (!windowPlaced_) {
+                // Started in full screen: the window is centred on the screen it was on.
+                centreWindow(glfwGetWindowMonitor(window_));
+            }
+            glfwSetWindowMonitor(window_, nullptr, windowX_, windowY_, windowWidth_, windowHeight_,
+                                 GLFW_DONT_CARE);
+            glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+            return;
+        }
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode == nullptr) {
+            return;
+        }
+        glfwGetWindowPos(window_, &windowX_, &windowY_);
+        glfwGetWindowSize(window_, &windowWidth_, &windowHeight_);
+        windowPlaced_ = true;
+        // The desktop's own mode: no mode switch, the picture letterboxed in it.
+        glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+        glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+    }
+
+    bool fullscreen() override {
+        return window_ != nullptr && glfwGetWindowMonitor(window_) != nullptr;
     }
 
     void terminate() override {
@@ -60,19 +129,23 @@ class GlfwBackend : public Backend {
     }
 
     void setKeyCallback(KeyCallback callback) override { keyCallback = callback; }
+    void setFocusCallback(FocusCallback callback) override { focusCallback = callback; }
 
     bool keyHeld(int key) override {
-        return window_ != nullptr && glfwGetKey(window_, key) == GLFW_PRESS;
+        return (window_ != nullptr && glfwGetKey(window_, key) == GLFW_PRESS) || pads_.held(key);
     }
 
     double time() override { return glfwGetTime(); }
-    void pollEvents() override { glfwPollEvents(); }
+    void pollEvents() override {
+        glfwPollEvents();
+        pads_.poll(keyCallback);
+    }
 
     // Swapping no longer polls in this version of the library; poll right after it so the
     // key callback still runs at least once per frame.
     void swapBuffers() override {
         glfwSwapBuffers(window_);
-        glfwPollEvents();
+        pollEvents();
     }
 
     void sleep(double seconds) override {
@@ -94,7 +167,24 @@ class GlfwBackend : public Backend {
     void setTextureFilters(bool mipmapped) override { gl::setTextureFilters(mipmapped); }
 
   private:
+    void centreWindow(GLFWmonitor* monitor) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        int x = 0, y = 0;
+        glfwGetMonitorPos(monitor, &x, &y);
+        if (mode != nullptr) {
+            x += (mode->width - windowWidth_) / 2;
+            y += (mode->height - windowHeight_) / 2;
+        }
+        windowX_ = x;
+        windowY_ = y;
+        windowPlaced_ = true;
+    }
+
     GLFWwindow* window_ = nullptr;
+    pad::PadKeys pads_;
+    // The window full screen came from.
+    int windowX_ = 0, windowY_ = 0, windowWidth_ = 0, windowHeight_ = 0;
+    bool windowPlaced_ = false;
 };
 
 }  // namespace
@@ -112,5 +202,12 @@ Backend* glfwBackend() {
     static GlfwBackend b;
     return &b;
 }
+
+#ifndef __EMSCRIPTEN__
+pad::PadSource* glfwPads() {
+    static GlfwPads p;
+    return &p;
+}
+#endif
 
 }  // namespace platform

@@ -7,6 +7,7 @@ namespace key {
 constexpr int C = 67;
 constexpr int F = 70;
 constexpr int I = 73;
+constexpr int M = 77;
 constexpr int P = 80;
 constexpr int Escape = 256;
 constexpr int Enter = 257;
@@ -17,6 +18,7 @@ constexpr int Up = 265;
 constexpr int F1 = 290;  // F1 to F25 are 290 to 314, in order
 constexpr int F3 = 292;
 constexpr int F10 = 299;
+constexpr int F11 = 300;
 constexpr int KeypadEnter = 335;
 constexpr int LeftCtrl = 341;
 constexpr int LeftAlt = 342;

@@ -17,6 +17,7 @@ class SilentSound : public SoundBackend {
     bool init(int, int) override { return false; }
     void* load(const std::string&) override { return nullptr; }
     void play(void*) override {}
+    void stopAll() override {}
     void close() override {}
 };
 

@@ -13,6 +13,8 @@
 namespace platform {
 
 using KeyCallback = void (*)(int key, int action);
+// Told when the window gains (true) or loses (false) the keyboard focus.
+using FocusCallback = void (*)(bool focused);
 
 class Backend {
   public:
@@ -24,6 +26,10 @@ class Backend {
     virtual void terminate() = 0;
     virtual void framebufferSize(int& width, int& height) = 0;
     virtual void setKeyCallback(KeyCallback callback) = 0;
+    virtual void setFocusCallback(FocusCallback callback) = 0;
+    // Full screen at the desktop's resolution, or back to the window it came from.
+    virtual void toggleFullscreen() = 0;
+    virtual bool fullscreen() = 0;
     virtual bool keyHeld(int key) = 0;
     virtual double time() = 0;
     virtual void pollEvents() = 0;
@@ -83,6 +89,8 @@ class SoundBackend {
     // A sample for the whole file, or null when it cannot be loaded.
     virtual void* load(const std::string& path) = 0;
     virtual void play(void* sample) = 0;
+    // Silences every sound still playing.
+    virtual void stopAll() = 0;
     virtual void close() = 0;
 };
 

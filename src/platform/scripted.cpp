@@ -28,6 +28,25 @@ void ScriptedBackend::resizeWindow(int width, int height) {
     openedHeight = height;
 }
 
+void ScriptedBackend::toggleFullscreen() {
+    if (openedFullscreen) {
+        openedWidth = windowWidth_;
+        openedHeight = windowHeight_;
+    } else {
+        windowWidth_ = openedWidth;
+        windowHeight_ = openedHeight;
+        openedWidth = desktopWidth;
+        openedHeight = desktopHeight;
+    }
+    openedFullscreen = !openedFullscreen;
+}
+
+void ScriptedBackend::setFocus(bool focused) {
+    if (focusCallback_ != nullptr) {
+        focusCallback_(focused);
+    }
+}
+
 void ScriptedBackend::deliverQueued() {
     while (!queued_.empty()) {
         const auto event = queued_.front();
@@ -52,11 +71,13 @@ void ScriptedBackend::sendKey(int key, int action) {
 void ScriptedBackend::pollEvents() {
     polls_ += 1;
     deliverQueued();
+    pads_.poll(callback_);
 }
 
 void ScriptedBackend::swapBuffers() {
     swaps_ += 1;
     deliverQueued();
+    pads_.poll(callback_);
 }
 
 std::vector<unsigned char> ScriptedBackend::readPixels(int& width, int& height) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -24,7 +25,13 @@ class ScriptedBackend : public Backend {
     void terminate() override;
     void framebufferSize(int& width, int& height) override;
     void setKeyCallback(KeyCallback callback) override { callback_ = callback; }
-    bool keyHeld(int key) override { return held_.count(key) != 0; }
+    void setFocusCallback(FocusCallback callback) override { focusCallback_ = callback; }
+    // Full screen takes the size of the desktop below; leaving it restores the window's size.
+    void toggleFullscreen() override;
+    bool fullscreen() override { return openedFullscreen; }
+    int desktopWidth = 1280, desktopHeight = 1024;
+    // Keys held on the keyboard or by a pad of the installed pad source.
+    bool keyHeld(int key) override { return held_.count(key) != 0 || pads_.held(key); }
     double time() override { return now_; }
     void pollEvents() override;
     void swapBuffers() override;
@@ -45,11 +52,14 @@ class ScriptedBackend : public Backend {
     void release(int key) { held_.erase(key); }
     void releaseAll() { held_.clear(); }
     void setHeld(const std::set<int>& keys) { held_ = keys; }
-    // Queues a key event, delivered at the next poll or swap, as the window system would.
+    // Queues a key event, delivered at the next poll or swap, as the window system would; the
+    // pads are read after the queued events.
     void queueKey(int key, int action = keyaction::Press) { queued_.emplace_back(key, action); }
     // Delivers a key event to the callback at once.
     void sendKey(int key, int action = keyaction::Press);
     void requestClose() { closeRequested_ = true; }
+    // The window gains or loses the keyboard focus, as the window system tells it.
+    void setFocus(bool focused);
     // Resizes the window as a player dragging its border would.
     virtual void resizeWindow(int width, int height);
     int polls() const { return polls_; }
@@ -71,6 +81,9 @@ class ScriptedBackend : public Backend {
     std::set<int> held_;
     std::deque<std::pair<int, int>> queued_;
     KeyCallback callback_ = nullptr;
+    FocusCallback focusCallback_ = nullptr;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    pad::PadKeys pads_;
     bool closeRequested_ = false;
     int polls_ = 0, swaps_ = 0, sleeps_ = 0;
     unsigned nextTexture_ = 1;
@@ -87,10 +100,11 @@ class CountingSound : public SoundBackend {
     }
     void* load(const std::string& path) override;
     void play(void* sample) override { plays.push_back(sample); }
+    void stopAll() override { stops += 1; }
     void close() override { closes += 1; }
 
     bool initSucceeds = true;
-    int inits = 0, closes = 0, initRate = 0, initChannels = 0;
+    int inits = 0, closes = 0, stops = 0, initRate = 0, initChannels = 0;
     std::vector<std::string> loads;  // every load request, in order
     std::set<std::string> missing;   // names whose load fails
     std::vector<void*> plays;

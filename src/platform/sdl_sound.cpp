@@ -76,6 +76,12 @@ class SdlSound : public SoundBackend {
         }
     }
 
+    void stopAll() override {
+        if (open_) {
+            Mix_HaltChannel(-1);
+        }
+    }
+
     // Closing stops all output and releases every sample.
     void close() override {
         if (!open_) {

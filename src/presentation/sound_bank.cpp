@@ -16,7 +16,7 @@ void emptySampleCache() {
 }  // namespace
 
 void playSound(const std::string& name) {
-    if (!game.soundEnabled) {
+    if (!game.soundEnabled || game.soundMuted) {
         return;
     }
     if (!sampleCache) {

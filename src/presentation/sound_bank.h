@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-// Plays a sound effect by file name; silent while sound is disabled.
+// Plays a sound effect by file name; silent while sound is disabled or muted.
 void playSound(const std::string& name);
 
 // File name to sample handle; a null handle records a failed load. Absent until the first

@@ -68,19 +68,11 @@ class KeyDispatchBase : public world_test::WorldTest {
     }
 };
 
-class KeyDispatchTest : public KeyDispatchBase,
-                        public ::testing::WithParamInterface<DispatchCase> {};
-
-TEST_P(KeyDispatchTest, ActsInOrder) {
-    const DispatchCase& c = GetParam();
-    const State& s = c.before;
-    game.invertUnlocked = s.invertUnlocked;
-    game.invertMode = s.invertMode;
-    game.showFps = s.showFps;
-    game.cameraMode = s.cameraMode;
-    switch (s.screen) {
+// Sets the game's flags so that `screen` is shown.
+void showScreen(Screen screen) {
+    game.activeMenu = nullptr;
+    switch (screen) {
         case Screen::Playing:
-            game.activeMenu = nullptr;
             break;
         case Screen::Title:
             game.activeMenu = &mainMenu;
@@ -100,6 +92,19 @@ TEST_P(KeyDispatchTest, ActsInOrder) {
             game.activeMenu = &pauseMenu;
             break;
     }
+}
+
+class KeyDispatchTest : public KeyDispatchBase,
+                        public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(KeyDispatchTest, ActsInOrder) {
+    const DispatchCase& c = GetParam();
+    const State& s = c.before;
+    game.invertUnlocked = s.invertUnlocked;
+    game.invertMode = s.invertMode;
+    game.showFps = s.showFps;
+    game.cameraMode = s.cameraMode;
+    showScreen(s.screen);
     ASSERT_EQ(currentScreen(), s.screen);
     keyCallback(c.key, c.action);
     EXPECT_EQ(currentScreen(), c.after.screen);
@@ -173,6 +178,72 @@ INSTANTIATE_TEST_SUITE_P(
                      Press,
                      {Screen::Playing, false}}),
     [](const ::testing::TestParamInfo<DispatchCase>& p) { return p.param.label; });
+
+// M, F11 and a lost focus on every screen: M and F11 leave the screen as it is (the help
+// too), a lost focus pauses play only.
+TEST_F(KeyDispatchBase, MuteFullScreenAndFocusOnEveryScreen) {
+    struct Case {
+        Screen screen;
+        Screen afterFocusLost;
+    };
+    const Case cases[] = {
+        {Screen::Title, Screen::Title},          {Screen::Help, Screen::Help},
+        {Screen::Playing, Screen::Paused},       {Screen::GoalReached, Screen::Paused},
+        {Screen::GameCompleted, Screen::Paused}, {Screen::Paused, Screen::Paused},
+    };
+    keys.setFocusCallback(focusChanged);
+    keys.openWindow(800, 600, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(screenRow(c.screen).name);
+        game = Game{};
+        game.soundEnabled = true;
+        level.goalReached = false;
+        sound.stops = 0;
+        showScreen(c.screen);
+
+        keyCallback(key::M, keyaction::Press);
+        EXPECT_TRUE(game.soundMuted);
+        EXPECT_EQ(sound.stops, 1);  // what still plays stops at once
+        EXPECT_EQ(currentScreen(), c.screen);
+        keyCallback(key::M, keyaction::Release);
+        EXPECT_TRUE(game.soundMuted);
+        keyCallback(key::M, keyaction::Press);
+        EXPECT_FALSE(game.soundMuted);
+        EXPECT_EQ(sound.stops, 1);
+
+        keyCallback(key::F11, keyaction::Press);
+        EXPECT_TRUE(keys.fullscreen());
+        EXPECT_EQ(currentScreen(), c.screen);
+        keyCallback(key::F11, keyaction::Press);
+        EXPECT_FALSE(keys.fullscreen());
+        int w = 0, h = 0;
+        keys.framebufferSize(w, h);
+        EXPECT_EQ(w, 800);
+        EXPECT_EQ(h, 600);
+
+        keys.setFocus(true);
+        EXPECT_EQ(currentScreen(), c.screen);
+        keys.setFocus(false);
+        EXPECT_EQ(currentScreen(), c.afterFocusLost);
+        if (c.afterFocusLost == Screen::Paused) {
+            EXPECT_EQ(pauseMenu.selected, 0);  // opened as P opens it
+        }
+    }
+}
+
+// While muted, no sound is even asked of the sound back end; unmuted, they play again.
+TEST_F(KeyDispatchBase, MutedGameStartsNoSound) {
+    game.soundEnabled = true;
+    playSound("sfx/kick.wav");
+    ASSERT_EQ(sound.plays.size(), 1u);
+    toggleMute();
+    playSound("sfx/kick.wav");
+    playSound("sfx/light.wav");
+    EXPECT_EQ(sound.plays.size(), 1u);
+    toggleMute();
+    playSound("sfx/light.wav");
+    EXPECT_EQ(sound.plays.size(), 2u);
+}
 
 class LevelProgressionTest : public KeyDispatchBase {};
 

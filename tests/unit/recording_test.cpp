@@ -24,8 +24,27 @@ namespace {
 
 using world_test::WorldTest;
 
+// Walk left, then up with kicks and lights; a chord of keys every few events.
+const std::vector<std::set<int>> kHeld = {{key::Left},
+                                          {key::Left, key::Up},
+                                          {key::Up, key::LeftCtrl},
+                                          {},
+                                          {key::Down},
+                                          {key::Right, key::LeftAlt},
+                                          {key::Right, key::Down, key::LeftCtrl}};
+// The same held keys from a gamepad: the stick, the D-pad and the face buttons.
+const std::vector<pad::State> kPadHeld = {
+    world_test::padState({}, -0.9f, 0.1f),
+    world_test::padState({}, -0.6f, -0.6f),
+    world_test::padState({pad::button::DpadUp, pad::button::X}),
+    world_test::padState({}, 0.1f, -0.2f),
+    world_test::padState({}, 0.0f, 1.0f),
+    world_test::padState({pad::button::DpadRight, pad::button::Y}),
+    world_test::padState({pad::button::X}, 0.7f, 0.7f)};
+
 // Changes the held keys at chosen polls of the window system, as a keyboard does: between
-// two entity steps of a pass as well as at the end of a frame.
+// two entity steps of a pass as well as at the end of a frame. With `pads` set, a gamepad
+// behind the seam holds them instead.
 class Keyboard : public platform::ScriptedBackend {
   public:
     void pollEvents() override {
@@ -37,20 +56,19 @@ class Keyboard : public platform::ScriptedBackend {
         ScriptedBackend::swapBuffers();
     }
     int events = 0;
+    world_test::FakePads* pads = nullptr;
 
   private:
     void change() {
         events += 1;
-        // Walk left, then up with kicks and lights; a chord of keys every few events.
-        static const std::vector<std::set<int>> kHeld = {{key::Left},
-                                                         {key::Left, key::Up},
-                                                         {key::Up, key::LeftCtrl},
-                                                         {},
-                                                         {key::Down},
-                                                         {key::Right, key::LeftAlt},
-                                                         {key::Right, key::Down, key::LeftCtrl}};
-        if (events % 5 == 0) {
-            setHeld(kHeld[static_cast<std::size_t>(events / 5) % kHeld.size()]);
+        if (events % 5 != 0) {
+            return;
+        }
+        const std::size_t i = static_cast<std::size_t>(events / 5) % kHeld.size();
+        if (pads != nullptr) {
+            pads->pads = {kPadHeld[i]};
+        } else {
+            setHeld(kHeld[i]);
         }
     }
 };
@@ -152,6 +170,46 @@ TEST_F(RecordingTest, EveryAttemptReplaysToTheStateTheGameWrote) {
     // The first attempt walked, kicked and placed lights: its state is not the start's.
     const auto first = world_test::readFile((dir / "yard-1.json").string());
     const std::string text(first.begin(), first.end());
+    EXPECT_EQ(text.find("\"bombs\": 3"), std::string::npos);
+    EXPECT_EQ(text.find("\"lights\": 2"), std::string::npos);
+}
+
+// A game played on a gamepad records the keys its buttons and stick held: the files are the
+// ones the same game on the keyboard writes, and the replay reaches the state written.
+TEST_F(RecordingTest, PadGameRecordsAsTheKeyboardGame) {
+    auto playOnce = [this](const std::filesystem::path& dir) {
+        keyboard.events = 0;
+        keyboard.releaseAll();
+        resetRandom();
+        recording::start(dir.c_str());
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        play({1 / 60.0, 0.0123, 0.031, 0.0042}, 80);
+        returnToTitle();
+        recording::start(nullptr);
+    };
+    playOnce(dir_ / "keyboard");
+    world_test::FakePads pads;
+    pad::setSource(&pads);
+    keyboard.pads = &pads;
+    playOnce(dir_ / "pad");
+    keyboard.pads = nullptr;
+    pad::setSource(nullptr);
+
+    for (const char* file : {"yard-1.keys", "yard-1.json"}) {
+        SCOPED_TRACE(file);
+        const auto fromPad = world_test::readFile((dir_ / "pad" / file).string());
+        ASSERT_FALSE(fromPad.empty());
+        EXPECT_EQ(fromPad, world_test::readFile((dir_ / "keyboard" / file).string()));
+    }
+    keysfile::Script script;
+    std::string why;
+    ASSERT_TRUE(keysfile::read((dir_ / "pad" / "yard-1.keys").string(), script, why)) << why;
+    const auto bytes = world_test::readFile((dir_ / "pad" / "yard-1.json").string());
+    EXPECT_EQ(replayed("yard", script), std::string(bytes.begin(), bytes.end()));
+    // The pad did walk, kick and set lights.
+    const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.find("\"bombs\": 3"), std::string::npos);
     EXPECT_EQ(text.find("\"lights\": 2"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
 #include "presentation/sound_bank.h"
@@ -113,6 +114,25 @@ inline void captureMessage(const std::string& text) {
 }
 
 // Every world test runs in a fresh scratch directory with the globals reset.
+// Pads behind the seam whose states a test sets; empty is no pad connected.
+class FakePads : public pad::PadSource {
+  public:
+    void read(std::vector<pad::State>& out) override { out = pads; }
+    std::vector<pad::State> pads;
+};
+
+// A pad state from the buttons pressed and the left stick's position.
+inline pad::State padState(std::initializer_list<int> buttons, float x = 0.0f, float y = 0.0f) {
+    pad::State s;
+    for (int b : buttons) {
+        s.buttons[b] = true;
+    }
+    s.axes[pad::axis::LeftX] = x;
+    s.axes[pad::axis::LeftY] = y;
+    s.axes[pad::axis::LeftTrigger] = s.axes[pad::axis::RightTrigger] = -1.0f;
+    return s;
+}
+
 class WorldTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -145,6 +165,7 @@ class WorldTest : public ::testing::Test {
         sampleCache.reset();
         game = Game{};
         platform::setMessageSink(nullptr);
+        pad::setSource(nullptr);
         platform::setSound(nullptr);
         platform::setBackend(nullptr);
         std::filesystem::current_path(oldDir_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 
 // The browser's back ends.
@@ -7,6 +8,8 @@ namespace platform {
 
 // Emscripten's GLFW 3 on the page's canvas, with a clock a test can take over.
 Backend* webBackend();
+// The page's gamepads of the Gamepad API's "standard" mapping.
+pad::PadSource* webPads();
 // From now on the clock stands at the given time until set again.
 void setManualClock(double seconds);
 

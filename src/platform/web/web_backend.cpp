@@ -1,6 +1,7 @@
 #include <emscripten.h>
 
 #include "platform/desktop.h"
+#include "platform/gamepad.h"
 #include "platform/web/web.h"
 
 // Asking WebGL for the blend factors waits for the browser's GPU process to catch up with
@@ -32,11 +33,52 @@ EM_JS(void, keepBlendFactors, (), {
         return factors.hasOwnProperty(name) ? factors[name] : get.call(gl, name);
     };
 });
+// The pad at `index` when it has the "standard" mapping: its buttons (pressed or not, at most
+// `maxButtons`) and axes (at most `maxAxes`), and how many of each. 0 when there is no such pad.
+EM_JS(int, readStandardPad, (int index, unsigned char* buttons, int maxButtons, int* buttonCount,
+                             float* axes, int maxAxes, int* axisCount), {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var p = pads && pads[index];
+    if (!p || !p.connected || p.mapping !== "standard") return 0;
+    var nb = Math.min(p.buttons.length, maxButtons), na = Math.min(p.axes.length, maxAxes);
+    for (var i = 0; i < nb; ++i) HEAPU8[buttons + i] = p.buttons[i].pressed ? 1 : 0;
+    for (var j = 0; j < na; ++j) HEAPF32[(axes >> 2) + j] = p.axes[j];
+    HEAP32[buttonCount >> 2] = nb;
+    HEAP32[axisCount >> 2] = na;
+    return 1;
+});
+EM_JS(int, padSlots, (), {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    return pads ? pads.length : 0;
+});
 // clang-format on
 
 namespace platform {
 
 namespace {
+
+// The browser's pads of the standard mapping, read afresh at every poll (plugged in or out
+// at any time), in GLFW's layout.
+class WebPads : public pad::PadSource {
+  public:
+    void read(std::vector<pad::State>& pads) override {
+        pads.clear();
+        const int slots = padSlots();
+        for (int i = 0; i < slots; ++i) {
+            unsigned char raw[17] = {};
+            float axes[4] = {};
+            int buttonCount = 0, axisCount = 0;
+            if (readStandardPad(i, raw, 17, &buttonCount, axes, 4, &axisCount) == 0) {
+                continue;
+            }
+            bool buttons[17] = {};
+            for (int b = 0; b < buttonCount; ++b) {
+                buttons[b] = raw[b] != 0;
+            }
+            pads.push_back(pad::fromStandardMapping(buttons, buttonCount, axes, axisCount));
+        }
+    }
+};
 
 // The desktop's GLFW back end serves the browser as it is (emscripten's GLFW 3 drives the
 // canvas); only the clock can be handed to a test, which then advances it by hand.
@@ -55,6 +97,10 @@ class WebBackend : public Backend {
         glfw().framebufferSize(width, height);
     }
     void setKeyCallback(KeyCallback callback) override { glfw().setKeyCallback(callback); }
+    void setFocusCallback(FocusCallback callback) override { glfw().setFocusCallback(callback); }
+    // Full screen is the browser's (its own F11) and the page's button.
+    void toggleFullscreen() override {}
+    bool fullscreen() override { return false; }
     bool keyHeld(int key) override { return glfw().keyHeld(key); }
     double time() override { return manual_ ? manualTime_ : glfw().time(); }
     void pollEvents() override { glfw().pollEvents(); }
@@ -90,6 +136,11 @@ WebBackend& theBackend() {
 
 Backend* webBackend() {
     return &theBackend();
+}
+
+pad::PadSource* webPads() {
+    static WebPads p;
+    return &p;
 }
 
 void setManualClock(double seconds) {

@@ -15,7 +15,7 @@
 EM_JS(int, webAudioOpen, (int rate, int channels), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    var audio = { context: null, buffers: [], playing: 0, channels: channels };
+    var audio = { context: null, buffers: [], playing: new Set(), channels: channels };
     try {
         audio.context = new Context({ sampleRate: rate });
     } catch (e) {
@@ -45,13 +45,20 @@ EM_JS(int, webAudioDecode, (const unsigned char* data, int size), {
 EM_JS(void, webAudioPlay, (int id), {
     var audio = Module.brimvaleAudio;
     var buffer = audio.buffers[id];
-    if (!buffer || audio.context.state !== 'running' || audio.playing >= audio.channels) return;
+    if (!buffer || audio.context.state !== 'running' || audio.playing.size >= audio.channels) return;
     var source = audio.context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.context.destination);
-    audio.playing++;
-    source.onended = function() { audio.playing--; };
+    audio.playing.add(source);
+    source.onended = function() { audio.playing.delete(source); };
     source.start();
+});
+
+EM_JS(void, webAudioStopAll, (), {
+    var audio = Module.brimvaleAudio;
+    if (!audio) return;
+    audio.playing.forEach(function(source) { source.stop(); });
+    audio.playing.clear();
 });
 
 EM_JS(void, webAudioClose, (), {
@@ -94,6 +101,12 @@ class WebSound : public SoundBackend {
     void play(void* sample) override {
         if (open_ && sample != nullptr) {
             webAudioPlay(static_cast<int>(reinterpret_cast<std::intptr_t>(sample)) - 1);
+        }
+    }
+
+    void stopAll() override {
+        if (open_) {
+            webAudioStopAll();
         }
     }
 
