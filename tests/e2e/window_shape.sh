@@ -2,7 +2,8 @@
 # The picture keeps its shape: in a window dragged to another shape, and full screen on a
 # screen that cannot show 800 x 600, it fills the largest centred 4:3 area, black around
 # it. The title screen's bottom line of text, measured in an 800 x 600 window, must appear
-# scaled and moved with the picture. With BRIMVALE_SHOTS=DIR the captures are kept there.
+# scaled and moved with the picture. F11 switches to full screen at the screen's resolution
+# and back to the window. With BRIMVALE_SHOTS=DIR the captures are kept there.
 source "$(dirname "$0")/lib/common.bash"
 
 # text_box IMAGE X Y W H: "width height left top" of the ink in the bottom sixth of the
@@ -60,6 +61,20 @@ wait_placed() {
     echo "  $what: ok"
 }
 
+# wait_size WID W H [X Y]: waits until the window has that size (and place on the screen).
+wait_size() {
+    local wid=$1 want="$2 $3${4:+ $4 $5}" got="" deadline=$((SECONDS + 60))
+    while :; do
+        got=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null |
+            awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } /^X=/ { x = $2 } /^Y=/ { y = $2 }
+                     END { print w, h, x, y }')
+        [ "${got:0:${#want}}" = "$want" ] && break
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited waiting for $want"
+        [ $SECONDS -lt "$deadline" ] || fail "window is $got, expected $want"
+        sleep 0.2
+    done
+}
+
 # A game directory with the font and no maps: the title screen is its menu and texts on
 # black, so the bottom line of text stands alone.
 game=$WORK/game
@@ -100,7 +115,31 @@ start_xvfb 1600x900x24
 start_game --in "$game"
 game_window >/dev/null
 wait_placed fullscreen-1600x900 root 200 0 1200 900
-send_keys "$(game_window)" Escape
+# F11 from a full screen chosen at start: an 800 x 600 window, and full screen again.
+wid=$(game_window)
+send_keys "$wid" F11
+wait_size "$wid" 800 600
+wait_placed f11-started-full-window "$wid" 0 0 800 600
+send_keys "$wid" F11
+wait_size "$wid" 1600 900
+wait_placed f11-started-full-again root 200 0 1200 900
+send_keys "$wid" Escape
+game_status 30 >"$WORK/status"
+[ "$(cat "$WORK/status")" -eq 0 ] || fail "exit status $(cat "$WORK/status") after Escape"
+
+# F11 from a window: full screen at the screen's own resolution, the picture letterboxed,
+# then back to the window it came from, where it was.
+start_game --in "$game" -window
+wid=$(game_window)
+xdotool windowmove --sync "$wid" 130 70 2>/dev/null || xdotool windowmove "$wid" 130 70
+wait_size "$wid" 800 600 130 70
+send_keys "$wid" F11
+wait_size "$wid" 1600 900 0 0
+wait_placed f11-full-1600x900 root 200 0 1200 900
+send_keys "$wid" F11
+wait_size "$wid" 800 600 130 70
+wait_placed f11-window-again "$wid" 0 0 800 600
+send_keys "$wid" Escape
 game_status 30 >"$WORK/status"
 [ "$(cat "$WORK/status")" -eq 0 ] || fail "exit status $(cat "$WORK/status") after Escape"
 echo "window_shape: ok"
