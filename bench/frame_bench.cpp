@@ -39,7 +39,7 @@ void bareFrame(benchmark::State& state) {
 
 // Three seconds of play with nobody at the keys: the level lit, the sources puffing.
 void settle() {
-    resetRandom();
+    level.random.reset();
     world::FixedSteps steps(level);
     for (int i = 0; i < 300; ++i) {
         steps.step({});

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/game_record.h"
 #include "bench_support.h"
 #include "entities/breaker.h"
 #include "entities/entity.h"
@@ -21,6 +20,8 @@
 #include "world/step.h"
 
 namespace {
+
+Level level;
 
 enum class Step { Literal, Fast };
 
@@ -61,7 +62,10 @@ void lightingOnStressMap(benchmark::State& state, Step which, int size, int ligh
 }
 
 void entityStep() {
-    world::entityStep(level);
+    const world::KeySet none;
+    world::Events events;
+    world::StepContext ctx{level, none, events};
+    world::entityStep(ctx);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -95,7 +99,7 @@ void primeBurst() {
     level.spawn(new Breaker(8.95f, 4.5f, 0.1f, 0.0f));
     level.tickCount = 1;
     level.clock = 0.01;
-    resetRandom();
+    level.random.reset();
 }
 
 // The entity step in which the bomb bursts: walls opened, 67 particles made.
@@ -161,7 +165,6 @@ int main(int argc, char** argv) {
     }
     platform::ScriptedBackend keys;  // no window: texture calls do nothing, no key is held
     platform::setBackend(&keys);
-    game.soundEnabled = false;
 
     for (const std::string& name : bench::shippedLevels()) {
         for (Step which : {Step::Literal, Step::Fast}) {

@@ -346,9 +346,7 @@ std::string mapLoading(const unsigned char* data, std::size_t size) {
     platform::setBackend(&keys);
     platform::setMessageSink(collectMessage);
     mapMessages().clear();
-    resetRandom();
-    level.clock = 0.0;
-    level.tickCount = 0;
+    Level level;
     keys.releaseAll();
 
     const std::filesystem::path oldDir = std::filesystem::current_path();

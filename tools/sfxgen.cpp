@@ -1,5 +1,5 @@
-// brimvale-sfxgen OUTDIR: synthesises the game's five sound effects as 16-bit mono
-// 44100 Hz WAV files, each brought to its loudness in the mix.
+// brimvale-sfxgen OUTDIR: synthesises every sound of the table (src/world/sounds.h) as a
+// 16-bit mono 44100 Hz WAV file, each brought to its loudness in the mix.
 // brimvale-sfxgen --measure FILE.wav...: prints the figures that mix is set by.
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "loudness.h"
 #include "map_format.h"
+#include "world/sounds.h"
 
 namespace {
 
@@ -285,6 +286,23 @@ int measure(int count, char** paths) {
     return status;
 }
 
+// The generator of each sound of the table (src/world/sounds.h).
+Samples generate(world::Sound id) {
+    switch (id) {
+        case world::Sound::Explosion:
+            return expl();
+        case world::Sound::Win:
+            return win();
+        case world::Sound::Kick:
+            return shoe();
+        case world::Sound::Light:
+            return pop();
+        case world::Sound::Drain:
+            return suck();
+    }
+    return Samples();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,22 +316,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const struct {
-        const char* name;
-        Samples (*make)();
-        double loudnessDb;  // A-weighted, over the loudest 100 ms
-    } sounds[] = {
-        // The blast is the loudest thing in the game, the win fanfare next; the kick and
-        // the light are one-off actions of about equal weight; the slurp repeats every
-        // 0.4 s while the player drains darkness, so it sits under them.
-        {"expl.wav", expl, -9.5}, {"win.wav", win, -12},   {"shoe.wav", shoe, -14.5},
-        {"pop.wav", pop, -15.5},  {"suck.wav", suck, -18},
-    };
-    for (const auto& snd : sounds) {
-        Samples s = snd.make();
-        setLoudness(s, snd.loudnessDb);
-        if (!content::writeFile(dir + "/" + snd.name, wav(s))) {
-            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), snd.name);
+    for (const world::SoundRow& row : world::kSounds) {
+        Samples s = generate(row.id);
+        setLoudness(s, row.loudnessDb);
+        const std::string path = dir + "/" + row.name + ".wav";
+        if (!content::writeFile(path, wav(s))) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }

@@ -1,3 +1,6 @@
 #include "app/game_record.h"
 
+#include "level/level.h"
+
 Game game;
+Level level;

@@ -3,10 +3,9 @@
 #include <string>
 
 class Menu;
+struct Level;
 
-// The one global game-state record. Nothing of it is kept between runs. Plain values, no
-// code: it sits in the world library because the sound bank reads its sound switch;
-// everything else in it belongs to the shell.
+// The one global game-state record of the shell. Nothing of it is kept between runs.
 struct Game {
     Menu* activeMenu = nullptr;
     bool quitRequested = false;
@@ -25,3 +24,5 @@ struct Game {
 };
 
 extern Game game;
+// The level the game plays, for the whole run.
+extern Level level;

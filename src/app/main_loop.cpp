@@ -15,7 +15,9 @@
 #include "level/level_draw.h"
 #include "menus/menu.h"
 #include "platform/desktop.h"
+#include "presentation/sound_bank.h"
 #include "presentation/text.h"
+#include "world/keys_file.h"
 
 void primeLoop(LoopState& state) {
     level.clock = 0.0;
@@ -30,17 +32,37 @@ void primeLoop(LoopState& state) {
 
 namespace {
 
+// The keys the world reads, as the keyboard holds them now.
+world::KeySet heldOnKeyboard() {
+    world::KeySet held;
+    for (const keysfile::KeyName& k : keysfile::keyNames()) {
+        if (platform::backend().keyHeld(k.code)) {
+            held.insert(k.code);
+        }
+    }
+    return held;
+}
+
 // Key presses between two entity steps of one pass reach the game before the next step; a
-// recording sees every step. A level left during the pass stops its recording at once.
+// recording sees every step and the step's sounds play once it has run. A level left during
+// the pass stops its recording at once.
 class PollBetweenSteps : public world::StepObserver {
   public:
-    bool after(world::Step step) override {
+    explicit PollBetweenSteps(world::KeySet& held) : held_(held) {}
+    bool after(world::Step step, const world::StepContext& done) override {
         if (world::StepObserver* r = recording::observer()) {
-            r->after(step);
+            r->after(step, done);
         }
+        playSounds(done.events);
         return true;
     }
-    void between() override { platform::backend().pollEvents(); }
+    void between() override {
+        platform::backend().pollEvents();
+        held_ = heldOnKeyboard();
+    }
+
+  private:
+    world::KeySet& held_;
 };
 
 }  // namespace
@@ -56,8 +78,11 @@ double advanceTime(LoopState& state) {
     if (shownScreen().freezesTime) {
         dt = 0.0;
     }
-    PollBetweenSteps poll;
-    world::advance(level, state, dt, kEntityStep, &poll);
+    world::KeySet held = heldOnKeyboard();
+    world::Events events;
+    world::StepContext ctx{level, held, events};
+    PollBetweenSteps poll(held);
+    world::advance(ctx, state, dt, kEntityStep, &poll);
     return dt;
 }
 

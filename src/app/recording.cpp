@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/game_record.h"
 #include "level/level.h"
 #include "level/level_list.h"
 #include "platform/platform.h"

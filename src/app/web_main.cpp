@@ -15,6 +15,7 @@
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/web/web.h"
+#include "presentation/sound_bank.h"
 #include "world/step.h"
 
 // clang-format off
@@ -29,6 +30,14 @@ EM_JS(void, tellPageEnded, (), {
 namespace {
 
 LoopState loopState;
+
+class PlaySounds : public world::StepObserver {
+  public:
+    bool after(world::Step, const world::StepContext& done) override {
+        playSounds(done.events);
+        return true;
+    }
+};
 int passCount = 0;
 std::vector<unsigned char> frameCopy;
 
@@ -81,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE unsigned brimvale_gl_error() {
 EMSCRIPTEN_KEEPALIVE void brimvale_take_clock() {
     emscripten_pause_main_loop();
     platform::setManualClock(0.0);
-    resetRandom();
+    level.random.reset();
     game.helpShown = false;
     mainMenu.selected = 0;
     pauseMenu.selected = 0;
@@ -104,10 +113,11 @@ EMSCRIPTEN_KEEPALIVE void brimvale_show_level(int index, double seconds) {
     } else {
         goToLevel(index);
     }
-    resetRandom();
+    level.random.reset();
     world::FixedSteps steps(level);
+    PlaySounds sounds;
     for (double t = 0.0; t < seconds; t += kEntityStep) {
-        steps.step({});
+        steps.step({}, &sounds);
     }
 }
 // One frame drawn now, on whatever clock is in use, without game time passing.

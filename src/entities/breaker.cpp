@@ -4,7 +4,7 @@
 
 #include "entities/particle.h"
 #include "level/level.h"
-#include "presentation/sound_bank.h"
+#include "world/step.h"
 
 Breaker::Breaker(float x_, float y_, float vx_, float vy_) : vx(vx_), vy(vy_) {
     x = x_;
@@ -16,7 +16,8 @@ Breaker::Breaker(float x_, float y_, float vx_, float vy_) : vx(vx_), vy(vy_) {
     light = 0.2f;
 }
 
-void Breaker::update() {
+void Breaker::update(world::StepContext& ctx) {
+    Level& level = ctx.level;
     x += vx;
     y += vy;
     const int cx = static_cast<int>(x);
@@ -35,7 +36,7 @@ void Breaker::update() {
                 }
             }
         }
-        playSound("sfx/expl.wav");
+        ctx.play(world::Sound::Explosion);
 
         // The big three stand at the last free position along the path.
         const float px = x - vx;
@@ -47,12 +48,12 @@ void Breaker::update() {
         level.spawn(new Particle(px, py, 0.0f, 0.0f, 2.5f, 0.2f, 0.2f, 0.2f, 0.8f));
 
         for (int k = 0; k < 64; ++k) {
-            const float pvx = 0.04f * randomInt() / 32767.0f - 0.02f;
-            const float pvy = 0.04f * randomInt() / 32767.0f - 0.02f;
-            const float sx = x + (1.0f + 5.0f * randomInt() / 32767.0f) * pvx;
-            const float sy = y + (1.0f + 5.0f * randomInt() / 32767.0f) * pvy;
-            const bool smoke = randomInt() % 2 == 1;
-            const int r6 = randomInt();
+            const float pvx = 0.04f * level.random.next() / 32767.0f - 0.02f;
+            const float pvy = 0.04f * level.random.next() / 32767.0f - 0.02f;
+            const float sx = x + (1.0f + 5.0f * level.random.next() / 32767.0f) * pvx;
+            const float sy = y + (1.0f + 5.0f * level.random.next() / 32767.0f) * pvy;
+            const bool smoke = level.random.next() % 2 == 1;
+            const int r6 = level.random.next();
             float red, green, blue;
             if (smoke) {
                 const float c = 0.8f * r6 / 32767.0f;
@@ -63,8 +64,8 @@ void Breaker::update() {
                 green = 0.85f * c;
                 blue = 0.1f * c;
             }
-            const float life = 0.4f + 0.5f * randomInt() / 32767.0f;
-            const float debrisSize = 0.3f + 0.45f * randomInt() / 32767.0f;
+            const float life = 0.4f + 0.5f * level.random.next() / 32767.0f;
+            const float debrisSize = 0.3f + 0.45f * level.random.next() / 32767.0f;
             level.spawn(new Particle(sx, sy, pvx, pvy, debrisSize, red, green, blue, life));
         }
         dead = true;
@@ -75,10 +76,10 @@ void Breaker::update() {
                                  0.75f * color[1], 0.75f * color[2], 0.7f));
     }
 
-    const int r = randomInt();
+    const int r = level.random.next();
     if (((r * 100 / 32767) & 15) == 0) {
-        const float svy = 0.5f * vy + 0.02f * randomInt() / 32767.0f - 0.01f;
-        const float svx = 0.5f * vx + 0.02f * randomInt() / 32767.0f - 0.01f;
+        const float svy = 0.5f * vy + 0.02f * level.random.next() / 32767.0f - 0.01f;
+        const float svx = 0.5f * vx + 0.02f * level.random.next() / 32767.0f - 0.01f;
         level.spawn(new Particle(x, y, svx, svy, size, 0.75f * color[0], 0.75f * color[1],
                                  0.75f * color[2], 1.5f));
     }

@@ -9,5 +9,5 @@ class Breaker : public Entity {
     float vy = 0.0f;
 
     Breaker(float x, float y, float vx, float vy);
-    void update() override;
+    void update(world::StepContext& ctx) override;
 };

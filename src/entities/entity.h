@@ -2,6 +2,10 @@
 
 class Canvas;
 
+namespace world {
+struct StepContext;
+}
+
 // Everything in a level that moves, glows or darkens.
 class Entity {
   public:
@@ -13,9 +17,10 @@ class Entity {
     bool dead = false;
 
     Entity() = default;
-    // Paints the entity; the level draws every entity in list order.
-    virtual void draw(Canvas& canvas);
-    virtual void update();
+    // Paints the entity at game time `clock`; the level draws every entity in list order.
+    virtual void draw(Canvas& canvas, double clock);
+    // One entity step: reads and writes the context's level, keys and events only.
+    virtual void update(world::StepContext& ctx);
     // Entities are deleted through base pointers by the level's list.
     virtual ~Entity() = default;
 
@@ -25,11 +30,3 @@ class Entity {
     // bombs lead, so the lighting scan and the suction may stop at the first lightless one.
     virtual bool joinsFront() const { return true; }
 };
-
-// Uniform random integer in 0..32767; every run draws the same sequence.
-int randomInt();
-// Restarts the sequence as at program start (tests and the simulator).
-void resetRandom();
-// Numbers drawn since program start or the last resetRandom(): where a recording's level
-// began in the sequence.
-long long randomDraws();

@@ -1,6 +1,7 @@
 #include "entities/particle.h"
 
 #include "level/level.h"
+#include "world/step.h"
 
 Particle::Particle(float x_, float y_, float vx_, float vy_, float size_, float red, float green,
                    float blue, float life_)
@@ -13,7 +14,7 @@ Particle::Particle(float x_, float y_, float vx_, float vy_, float size_, float 
     color[2] = blue;
 }
 
-void Particle::update() {
+void Particle::update(world::StepContext& ctx) {
     x += vx;
     y += vy;
     life -= 0.01f;
@@ -22,12 +23,12 @@ void Particle::update() {
         return;
     }
     // No particle lingers inside a wall or over void.
-    if (!level.isWalkable(static_cast<int>(x), static_cast<int>(y))) {
+    if (!ctx.level.isWalkable(static_cast<int>(x), static_cast<int>(y))) {
         dead = true;
     }
 }
 
-void Particle::draw(Canvas& canvas) {
+void Particle::draw(Canvas& canvas, double clock) {
     const float keptSize = size;
     const float kept[3] = {color[0], color[1], color[2]};
     const float f = life / maxLife;
@@ -35,7 +36,7 @@ void Particle::draw(Canvas& canvas) {
         color[i] *= f;
     }
     size = size * 0.5f + 0.5f * life * size / maxLife;
-    Entity::draw(canvas);
+    Entity::draw(canvas, clock);
     size = keptSize;
     for (int i = 0; i < 3; ++i) {
         color[i] = kept[i];

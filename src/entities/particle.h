@@ -11,8 +11,8 @@ class Particle : public Entity {
 
     Particle(float x, float y, float vx, float vy, float size, float red, float green, float blue,
              float life);
-    void draw(Canvas& canvas) override;
-    void update() override;
+    void draw(Canvas& canvas, double clock) override;
+    void update(world::StepContext& ctx) override;
     // A glowing flash leads the list like any source; smoke, sparks and dark streams trail.
     bool joinsFront() const override { return carriesLight(); }
 };

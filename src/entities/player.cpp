@@ -7,40 +7,40 @@
 #include "entities/particle.h"
 #include "level/level.h"
 #include "platform/keys.h"
-#include "presentation/sound_bank.h"
 #include "world/step.h"
 
 Player::Player() {
     light = 1.1f;
 }
 
-bool Player::canStandAt(float px, float py) const {
-    auto free = [](float fx, float fy) {
-        return level.isWalkable(static_cast<int>(fx), static_cast<int>(fy));
+bool Player::canStandAt(const Level& lvl, float px, float py) const {
+    auto free = [&lvl](float fx, float fy) {
+        return lvl.isWalkable(static_cast<int>(fx), static_cast<int>(fy));
     };
     return free(px + 0.75f, py) && free(px - 0.75f, py) && free(px, py + 0.75f) &&
            free(px, py - 0.75f) && free(px + 0.75f, py + 0.75f) && free(px - 0.75f, py + 0.75f) &&
            free(px + 0.75f, py - 0.75f) && free(px - 0.75f, py - 0.75f);
 }
 
-void Player::update() {
-    const int dx = (world::keyHeld(key::Left) ? 1 : 0) - (world::keyHeld(key::Right) ? 1 : 0);
-    const int dy = (world::keyHeld(key::Up) ? 1 : 0) - (world::keyHeld(key::Down) ? 1 : 0);
+void Player::update(world::StepContext& ctx) {
+    Level& level = ctx.level;
+    const int dx = (ctx.held(key::Left) ? 1 : 0) - (ctx.held(key::Right) ? 1 : 0);
+    const int dy = (ctx.held(key::Up) ? 1 : 0) - (ctx.held(key::Down) ? 1 : 0);
 
     // Each axis on its own, so a diagonal walk slides along a wall.
     const float stepX = 0.05f * dx;
-    if (canStandAt(x + stepX, y)) {
+    if (canStandAt(level, x + stepX, y)) {
         x += stepX;
     }
     const float stepY = 0.05f * dy;
-    if (canStandAt(x, y + stepY)) {
+    if (canStandAt(level, x, y + stepY)) {
         y += stepY;
     }
 
     if (bombCooldown != 0) {
         bombCooldown -= 1;
-    } else if (world::keyHeld(key::LeftCtrl) && bombs != 0) {
-        playSound("sfx/shoe.wav");
+    } else if (ctx.held(key::LeftCtrl) && bombs != 0) {
+        ctx.play(world::Sound::Kick);
         level.spawn(new Breaker(x, y, 2 * 0.05f * dx, 2 * 0.05f * dy));
         bombCooldown = 100;
         bombs -= 1;
@@ -48,8 +48,8 @@ void Player::update() {
 
     if (lightCooldown != 0) {
         lightCooldown -= 1;
-    } else if (world::keyHeld(key::LeftAlt) && lights != 0) {
-        playSound("sfx/pop.wav");
+    } else if (ctx.held(key::LeftAlt) && lights != 0) {
+        ctx.play(world::Sound::Light);
         Entity* placed = new Entity();
         placed->x = x;
         placed->y = y;
@@ -60,9 +60,9 @@ void Player::update() {
     }
 
     if (level.tickCount % 6 == 0) {
-        const int r1 = randomInt();
-        const int r2 = randomInt();
-        const int r3 = randomInt();
+        const int r1 = level.random.next();
+        const int r2 = level.random.next();
+        const int r3 = level.random.next();
         const float trailSize = 0.15f + 0.2f * r1 / 32767.0f;
         const float vy = 0.04f * r2 / 32767.0f - 0.02f;
         const float vx = 0.04f * r3 / 32767.0f - 0.02f;
@@ -103,13 +103,12 @@ void Player::update() {
         }
     }
     if (sucking && level.tickCount % 40 == 0) {
-        playSound("sfx/suck.wav");
+        ctx.play(world::Sound::Drain);
     }
 }
 
-void Player::draw(Canvas& canvas) {
-    Entity::draw(canvas);
-    const double clock = level.clock;
+void Player::draw(Canvas& canvas, double clock) {
+    Entity::draw(canvas, clock);
     canvas.colour(0.75f, 0.75f, 0.75f);
     for (float a = 0.0f; a < 6.283185307179586; a += 1.2566370614359172f) {
         const float sx = static_cast<float>(x + 0.5 * std::cos(a + 0.7 * clock));

@@ -2,6 +2,8 @@
 
 #include "entities/entity.h"
 
+struct Level;
+
 class Player : public Entity {
   public:
     int bombs = 10;
@@ -10,7 +12,7 @@ class Player : public Entity {
     int lightCooldown = 0;
 
     Player();
-    void draw(Canvas& canvas) override;
-    void update() override;
-    bool canStandAt(float px, float py) const;
+    void draw(Canvas& canvas, double clock) override;
+    void update(world::StepContext& ctx) override;
+    bool canStandAt(const Level& lvl, float px, float py) const;
 };

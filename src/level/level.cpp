@@ -7,10 +7,8 @@
 #include "level/map_codes.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "presentation/sound_bank.h"
 #include "world/step.h"
 
-Level level;
 unsigned boardsTexture = 0;
 unsigned stoneTexture = 0;
 unsigned breakableTexture = 0;
@@ -132,12 +130,12 @@ bool Level::load(const std::string& name) {
     return true;
 }
 
-void Level::stepEntities() {
+void Level::stepEntities(world::StepContext& ctx) {
     // The successor is taken only after update(): updates insert at either end and the
     // player's suction erases other nodes.
     for (auto it = entities.begin(); it != entities.end();) {
         Entity* e = *it;
-        e->update();
+        e->update(ctx);
         if (e->dead) {
             delete e;
             it = entities.erase(it);
@@ -162,15 +160,15 @@ int Level::litPercent() const {
 }
 
 // The goal test and the skip-level chord, shared by both lighting steps.
-void Level::checkGoal() {
+void Level::checkGoal(world::StepContext& ctx) {
     if (!goalReached && litPercent() >= goalPercent) {
         goalReached = true;
         if (player != nullptr) {
-            playSound("sfx/win.wav");
+            ctx.play(world::Sound::Win);
         }
     }
 
-    if (world::keyHeld(key::F3) && world::keyHeld(key::F10)) {
+    if (ctx.held(key::F3) && ctx.held(key::F10)) {
         goalReached = true;
         if (player != nullptr) {
             player->bombs = kCheatBombs;

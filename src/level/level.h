@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "world/random.h"
+
 class Entity;
 class Player;
 struct LightingCache;
@@ -21,7 +23,12 @@ struct Cell {
     bool isFloor() const { return !wall && !noFloor; }
 };
 
-// The world of the map being played. One instance, `level`, lives for the whole run.
+namespace world {
+struct StepContext;
+}
+
+// The world of one map: its cells, entities, clock and random sequence. The game plays one
+// instance for the whole run (`level`, src/app/game_record.h); any driver may hold others.
 struct Level {
     int width = 0;
     int height = 0;
@@ -41,6 +48,8 @@ struct Level {
     // with the same result.
     std::shared_ptr<LightingCache> lightingCache;
     std::size_t lightingCacheBudget = std::size_t(64) << 20;
+    // Runs on from map to map: loading and clearing leave it where it is.
+    world::Random random;
 
     Level() = default;
     Level(const Level&) = delete;
@@ -65,12 +74,13 @@ struct Level {
     // its light first: that decides where a particle goes.
     void spawn(Entity* e);
 
-    void stepEntities();
+    void stepEntities(world::StepContext& ctx);
+    // The light field and the lit share (world::lightingStep adds the goal test).
     void stepLighting();
     // The lighting step written out plainly; any faster version must match it bit for bit.
     void stepLightingReference();
     // After the lit share is known: the goal test, then the skip-level chord.
-    void checkGoal();
+    void checkGoal(world::StepContext& ctx);
     // The lit percentage the HUD shows and the goal is tested against.
     int litPercent() const;
     // The same rounding for any lit share.
@@ -83,8 +93,6 @@ struct Level {
     // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).
     std::string brokenInvariant() const;
 };
-
-extern Level level;
 
 // Tile textures shared by every level; 0 until created.
 extern unsigned boardsTexture;

@@ -228,7 +228,7 @@ void drawLevel(Level& lvl) {
         const float reach = 1.2f * std::fabs(e->size) + 1.8f;
         if (plainLevelDrawing ||
             !view.outside(e->x - reach, 0.35f, e->y - reach, e->x + reach, 0.65f, e->y + reach)) {
-            e->draw(canvas);
+            e->draw(canvas, lvl.clock);
         }
     }
 }

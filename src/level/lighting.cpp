@@ -411,8 +411,6 @@ void Level::stepLighting() {
         litShare /= n;
     }
 
-    checkGoal();
-
     lightCorners(*this, cache);
 }
 

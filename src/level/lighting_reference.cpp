@@ -1,6 +1,6 @@
 // The plain lighting step, written out as the rules read: the game runs the faster
-// Level::stepLighting (lighting.cpp), which must give the same bits. The goal test and the
-// line of sight both use are in level.cpp.
+// Level::stepLighting (lighting.cpp), which must give the same bits. The line of sight both
+// use is in level.cpp; the goal test runs after the lighting step, in world::lightingStep.
 
 #include <cmath>
 
@@ -84,8 +84,6 @@ void Level::stepLightingReference() {
     if (n > 0.0001f) {
         litShare /= n;
     }
-
-    checkGoal();
 
     // Corner light: the mean of the floor cells meeting at each inner corner.
     for (int cy = 1; cy <= height - 1; ++cy) {

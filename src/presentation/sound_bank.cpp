@@ -5,7 +5,7 @@
 #include "app/game_record.h"
 #include "platform/platform.h"
 
-std::unique_ptr<std::map<std::string, void*>> sampleCache;
+std::unique_ptr<std::map<world::Sound, void*>> sampleCache;
 
 namespace {
 
@@ -15,20 +15,26 @@ void emptySampleCache() {
 
 }  // namespace
 
-void playSound(const std::string& name) {
+void playSound(world::Sound sound) {
     if (!game.soundEnabled || game.soundMuted) {
         return;
     }
     if (!sampleCache) {
-        sampleCache = std::make_unique<std::map<std::string, void*>>();
+        sampleCache = std::make_unique<std::map<world::Sound, void*>>();
         std::atexit(emptySampleCache);
     }
-    auto found = sampleCache->find(name);
+    auto found = sampleCache->find(sound);
     if (found == sampleCache->end()) {
         // A failed load is remembered as null and never tried again.
-        found = sampleCache->emplace(name, platform::sound().load(name)).first;
+        found = sampleCache->emplace(sound, platform::sound().load(world::soundFile(sound))).first;
     }
     if (found->second != nullptr) {
         platform::sound().play(found->second);
+    }
+}
+
+void playSounds(const world::Events& events) {
+    for (const world::Event& e : events) {
+        playSound(e.sound);
     }
 }

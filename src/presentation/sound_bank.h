@@ -2,11 +2,14 @@
 
 #include <map>
 #include <memory>
-#include <string>
 
-// Plays a sound effect by file name; silent while sound is disabled or muted.
-void playSound(const std::string& name);
+#include "world/sounds.h"
 
-// File name to sample handle; a null handle records a failed load. Absent until the first
+// The shell's sounds: what a step asked for, played after it in the order it happened.
+// Silent while sound is disabled or muted (Game::soundEnabled, Game::soundMuted).
+void playSound(world::Sound sound);
+void playSounds(const world::Events& events);
+
+// Sound to sample handle; a null handle records a failed load. Absent until the first
 // request that gets past the sound-enabled test.
-extern std::unique_ptr<std::map<std::string, void*>> sampleCache;
+extern std::unique_ptr<std::map<world::Sound, void*>> sampleCache;

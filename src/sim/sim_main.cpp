@@ -198,9 +198,7 @@ int main(int argc, char** argv) {
     static platform::ScriptedBackend backend;
     platform::setBackend(&backend);
     platform::setMessageSink(toStandardError);
-    resetRandom();
-    level.clock = 0.0;
-    level.tickCount = 0;
+    Level level;
 
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {
         error("brimvale-sim: cannot use \"" + options.root + "\" as the data root");
@@ -213,7 +211,11 @@ int main(int argc, char** argv) {
     // With --check-invariants the first broken rule stops the run, after whichever step broke it.
     class Checks : public world::StepObserver {
       public:
-        explicit Checks(bool enabled) : enabled_(enabled) {}
+        Checks(const Level& lvl, bool enabled)
+            : level(lvl),
+              maxEntities(lvl.entities.size()),
+              peakLitShare(lvl.litShare),
+              enabled_(enabled) {}
         bool check(long long at, const char* phase) {
             maxEntities = std::max(maxEntities, level.entities.size());
             if (enabled_) {
@@ -225,21 +227,22 @@ int main(int argc, char** argv) {
             }
             return broken.empty();
         }
-        bool after(world::Step which) override {
+        bool after(world::Step which, const world::StepContext&) override {
             if (which == world::Step::Lighting) {
                 peakLitShare = std::max(peakLitShare, level.litShare);
             }
             return check(step, which == world::Step::Entities ? "entity step" : "lighting step");
         }
+        const Level& level;
         long long step = 0;
-        std::size_t maxEntities = level.entities.size();
-        float peakLitShare = level.litShare;
+        std::size_t maxEntities;
+        float peakLitShare;
         std::string broken;
 
       private:
         bool enabled_;
     };
-    Checks checks(options.checkInvariants);
+    Checks checks(level, options.checkInvariants);
     checks.check(0, "loading");
 
     world::FixedSteps world(level, world::kDecimalClockStep);

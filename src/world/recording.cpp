@@ -1,6 +1,5 @@
 #include "world/recording.h"
 
-#include "entities/entity.h"
 #include "level/level.h"
 
 namespace world {
@@ -11,13 +10,13 @@ void Recorder::begin(const Level& lvl) {
     script_.lightingGiven = true;
     script_.startTick = lvl.tickCount;
     script_.startClock = lvl.clock;
-    script_.randomDraws = randomDraws();
+    script_.randomDraws = lvl.random.draws();
 }
 
-bool Recorder::after(Step step) {
+bool Recorder::after(Step step, const StepContext& done) {
     KeySet held;
     for (const keysfile::KeyName& k : keysfile::keyNames()) {
-        if (keyHeld(k.code)) {
+        if (done.held(k.code)) {
             held.insert(k.code);
         }
     }
@@ -37,9 +36,9 @@ Replay::Replay(Level& lvl, const keysfile::Script& script, double plainClockStep
     if (script.recorded) {
         lvl.tickCount = static_cast<int>(script.startTick);
         lvl.clock = script.startClock;
-        resetRandom();
+        lvl.random.reset();
         for (long long i = 0; i < script.randomDraws; ++i) {
-            randomInt();
+            lvl.random.next();
         }
     }
 }

@@ -17,7 +17,7 @@ class Recorder : public StepObserver {
     // random numbers drawn so far.
     void begin(const Level& lvl);
     // Writes down the keys the step saw, and for a lighting step where it ran.
-    bool after(Step step) override;
+    bool after(Step step, const StepContext& done) override;
     const keysfile::Script& script() const { return script_; }
 
   private:

@@ -1,21 +1,17 @@
 #include "world/step.h"
 
 #include "level/level.h"
-#include "platform/platform.h"
 
 namespace world {
 
 namespace {
 
-// The keys of the FixedSteps::step running now; null while the platform's keys count.
-const KeySet* givenKeys = nullptr;
-
 class LightingSpy : public StepObserver {
   public:
     explicit LightingSpy(StepObserver* inner) : inner_(inner) {}
-    bool after(Step step) override {
+    bool after(Step step, const StepContext& done) override {
         lit = lit || step == Step::Lighting;
-        return inner_ == nullptr || inner_->after(step);
+        return inner_ == nullptr || inner_->after(step, done);
     }
     void between() override {
         if (inner_ != nullptr) {
@@ -28,33 +24,35 @@ class LightingSpy : public StepObserver {
     StepObserver* inner_;
 };
 
+// Tells the observer of the step just run; its events go with it.
+bool report(StepObserver* observer, Step step, StepContext& ctx) {
+    const bool goOn = observer == nullptr || observer->after(step, ctx);
+    ctx.events.clear();
+    return goOn;
+}
+
 }  // namespace
 
-bool keyHeld(int key) {
-    if (givenKeys != nullptr) {
-        return givenKeys->count(key) != 0;
-    }
-    return platform::backend().keyHeld(key);
+void entityStep(StepContext& ctx, double clockStep) {
+    ctx.level.tickCount += 1;
+    ctx.level.clock += clockStep;
+    ctx.level.stepEntities(ctx);
 }
 
-void entityStep(Level& lvl, double clockStep) {
-    lvl.tickCount += 1;
-    lvl.clock += clockStep;
-    lvl.stepEntities();
+void lightingStep(StepContext& ctx) {
+    ctx.level.stepLighting();
+    ctx.level.checkGoal(ctx);
 }
 
-void lightingStep(Level& lvl) {
-    lvl.stepLighting();
-}
-
-void advance(Level& lvl, StepTimers& timers, double dt, double clockStep, StepObserver* observer) {
+void advance(StepContext& ctx, StepTimers& timers, double dt, double clockStep,
+             StepObserver* observer) {
     timers.entityTimer -= dt;
     timers.lightingTimer -= dt;
     while (timers.entityTimer <= 0.0 || timers.lightingTimer <= 0.0) {
         if (timers.entityTimer <= 0.0) {
             timers.entityTimer += kEntityStep;
-            entityStep(lvl, clockStep);
-            if (observer != nullptr && !observer->after(Step::Entities)) {
+            entityStep(ctx, clockStep);
+            if (!report(observer, Step::Entities, ctx)) {
                 return;
             }
         }
@@ -63,8 +61,8 @@ void advance(Level& lvl, StepTimers& timers, double dt, double clockStep, StepOb
         }
         if (timers.lightingTimer <= 0.0) {
             timers.lightingTimer += kLightingStep;
-            lightingStep(lvl);
-            if (observer != nullptr && !observer->after(Step::Lighting)) {
+            lightingStep(ctx);
+            if (!report(observer, Step::Lighting, ctx)) {
                 return;
             }
         }
@@ -75,25 +73,22 @@ bool FixedSteps::step(const KeySet& held, StepObserver* observer) {
     // Whole entity steps of game time keep both timers exact multiples of the step length,
     // so the catch-up loop runs one entity step each time and a lighting step every second.
     LightingSpy spy(observer);
-    const KeySet* outer = givenKeys;
-    givenKeys = &held;
+    Events events;
+    StepContext ctx{level_, held, events};
     steps_ += 1;
-    advance(level_, timers_, kEntityStep, clockStep_, &spy);
-    givenKeys = outer;
+    advance(ctx, timers_, kEntityStep, clockStep_, &spy);
     return spy.lit;
 }
 
 bool OrderedSteps::step(Step kind, const KeySet& held, StepObserver* observer) {
-    const KeySet* outer = givenKeys;
-    givenKeys = &held;
+    Events events;
+    StepContext ctx{level_, held, events};
     if (kind == Step::Entities) {
-        entityStep(level_, clockStep_);
+        entityStep(ctx, clockStep_);
     } else {
-        lightingStep(level_);
+        lightingStep(ctx);
     }
-    const bool goOn = observer == nullptr || observer->after(kind);
-    givenKeys = outer;
-    return goOn;
+    return report(observer, kind, ctx);
 }
 
 }  // namespace world

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "world/sounds.h"
+
 struct Level;
 
 // How every driver moves the world on: the game's main loop, the simulator, the fuzzers, the
@@ -21,12 +23,25 @@ using KeySet = std::set<int>;
 
 enum class Step { Entities, Lighting };
 
+// What one step works on: the level it moves, the keys held for it, and the events it
+// leaves for the driver. Entities and the level read and write nothing else, so any level
+// steps alike, whichever driver holds it.
+struct StepContext {
+    Level& level;
+    const KeySet& keys;
+    Events& events;
+
+    bool held(int key) const { return keys.count(key) != 0; }
+    void play(Sound sound) { events.push_back(Event{sound}); }
+};
+
 // What a driver hears while the world steps.
 class StepObserver {
   public:
     virtual ~StepObserver() = default;
-    // After every step; false stops the steps still due at once.
-    virtual bool after(Step step) { return true; }
+    // After every step, with the keys it saw and the events it left (dropped once this
+    // returns); false stops the steps still due at once.
+    virtual bool after(Step step, const StepContext& done) { return true; }
     // After an entity step when another entity step is due at once: the game polls its
     // events here, so a key press can land between two steps of one pass.
     virtual void between() {}
@@ -39,13 +54,14 @@ struct StepTimers {
 };
 
 // One entity step: the tick count and the clock move on, then every entity is updated.
-void entityStep(Level& lvl, double clockStep = kEntityStep);
+void entityStep(StepContext& ctx, double clockStep = kEntityStep);
 // One lighting step: the light field, the lit share, the goal test and the skip-level chord.
-void lightingStep(Level& lvl);
+void lightingStep(StepContext& ctx);
 
 // Spends `dt` seconds of game time: every step that falls due runs, entity steps before the
-// lighting step that falls due with them. This is the game's catch-up loop.
-void advance(Level& lvl, StepTimers& timers, double dt, double clockStep = kEntityStep,
+// lighting step that falls due with them. This is the game's catch-up loop; each step sees
+// the keys `ctx.keys` holds when it starts (the game refreshes them in `between`).
+void advance(StepContext& ctx, StepTimers& timers, double dt, double clockStep = kEntityStep,
              StepObserver* observer = nullptr);
 
 // A driver that moves the world one entity step at a time with keys it chooses; the lighting
@@ -56,8 +72,7 @@ class FixedSteps {
         : level_(lvl), clockStep_(clockStep) {}
 
     // One entity step with `held` held (and the lighting step when it is due). The world sees
-    // only these keys while it runs; the window's keys are not read. True when a lighting
-    // step ran.
+    // only these keys while it runs. True when a lighting step ran.
     bool step(const KeySet& held, StepObserver* observer = nullptr);
     // Entity steps so far.
     long long steps() const { return steps_; }
@@ -85,9 +100,5 @@ class OrderedSteps {
     Level& level_;
     double clockStep_;
 };
-
-// Whether `key` is held for the step now running: the keys a FixedSteps driver gave, or the
-// platform back end's keys (the keyboard in the game).
-bool keyHeld(int key);
 
 }  // namespace world

@@ -97,7 +97,7 @@ void resetWorld() {
     pauseMenu.selected = 0;
     theBackend->releaseAll();
     theBackend->setTime(0.0);
-    resetRandom();
+    level.random.reset();
     primeLoop(theLoop);
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);

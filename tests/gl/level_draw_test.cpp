@@ -326,8 +326,11 @@ TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
         buildStressMap(level, options);
         ASSERT_NE(level.player, nullptr);
         const std::size_t built = level.entities.size();
+        const world::KeySet none;
+        world::Events events;
+        world::StepContext ctx{level, none, events};
         for (int i = 0; i < 150; ++i) {
-            world::entityStep(level);
+            world::entityStep(ctx);
         }
         EXPECT_GT(level.entities.size(), built) << "the darkness puffs smoke";
         level.player->x = c.playerX;

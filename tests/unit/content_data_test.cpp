@@ -12,6 +12,7 @@
 
 #include "loudness.h"
 #include "platform/platform.h"
+#include "world/sounds.h"
 
 namespace {
 
@@ -128,17 +129,15 @@ TEST(SoundMeasures, WeighLoudnessAndFindBreaks) {
         << "a sine that starts at full level and stops at its last sample";
 }
 
+std::string soundPath(world::Sound id) {
+    return std::string(BRIMVALE_GAME_DIR) + "/" + world::soundFile(id);
+}
+
 TEST(GeneratedSounds, AreShortCleanMono16Bit44100) {
-    struct Case {
-        const char* name;
-        double maxSeconds;
-    };
-    // The slurp repeats every 0.4 s while the player drains darkness.
-    const Case cases[] = {{"win", 1.5}, {"shoe", 0.4}, {"pop", 0.4}, {"suck", 0.4}, {"expl", 2.0}};
     std::vector<std::vector<int16_t>> all;
-    for (const Case& c : cases) {
+    for (const world::SoundRow& c : world::kSounds) {
         SCOPED_TRACE(c.name);
-        const Wav w = parseWav(std::string(BRIMVALE_GAME_DIR) + "/sfx/" + c.name + ".wav");
+        const Wav w = parseWav(soundPath(c.id));
         EXPECT_EQ(w.format, 1);
         EXPECT_EQ(w.channels, 1);
         EXPECT_EQ(w.rate, 44100);
@@ -159,34 +158,40 @@ TEST(GeneratedSounds, AreShortCleanMono16Bit44100) {
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
-            EXPECT_NE(all[i], all[j]) << cases[i].name << " and " << cases[j].name;
+            EXPECT_NE(all[i], all[j])
+                << world::kSounds[i].name << " and " << world::kSounds[j].name;
         }
     }
 }
 
 TEST(GeneratedSounds, AreMixedByLoudness) {
-    std::map<std::string, double> db;
-    std::map<std::string, std::vector<double>> wave;
-    for (const char* name : {"win", "shoe", "pop", "suck", "expl"}) {
-        wave[name] =
-            asDouble(parseWav(std::string(BRIMVALE_GAME_DIR) + "/sfx/" + name + ".wav").samples);
-        db[name] = content::loudnessDb(wave[name], 44100);
-        EXPECT_GT(db[name], -24.0) << name << " is too quiet to hear over the others";
-        EXPECT_LT(db[name], -6.0) << name;
+    using world::Sound;
+    std::map<Sound, double> db;
+    std::map<Sound, std::vector<double>> wave;
+    for (const world::SoundRow& row : world::kSounds) {
+        SCOPED_TRACE(row.name);
+        wave[row.id] = asDouble(parseWav(soundPath(row.id)).samples);
+        db[row.id] = content::loudnessDb(wave[row.id], 44100);
+        EXPECT_NEAR(db[row.id], row.loudnessDb, 0.5) << "the loudness the table gives";
+        EXPECT_GT(db[row.id], -24.0) << "too quiet to hear over the others";
+        EXPECT_LT(db[row.id], -6.0);
     }
     // The blast is the loudest, clearly.
-    for (const char* name : {"win", "shoe", "pop", "suck"}) {
-        EXPECT_GT(db["expl"], db[name] + 2.0) << name;
+    for (const world::SoundRow& row : world::kSounds) {
+        if (row.id != Sound::Explosion) {
+            EXPECT_GT(db[Sound::Explosion], db[row.id] + 2.0) << row.name;
+        }
     }
     // Kicking a bomb weighs at least as much as setting down a light; the slurp, which
     // repeats while the player drains, stays under both.
-    EXPECT_GE(db["shoe"], db["pop"]);
-    EXPECT_LT(db["suck"], db["pop"]);
+    EXPECT_GE(db[Sound::Kick], db[Sound::Light]);
+    EXPECT_LT(db[Sound::Drain], db[Sound::Light]);
     // A small speaker plays little under 200 Hz: the blast and the kick must not be rumble.
-    for (const char* name : {"expl", "shoe"}) {
-        const std::vector<double>& s = wave[name];
-        EXPECT_GT(content::energyShare(s, content::butterworth(s, 200, true, 44100)), 0.6) << name;
-        EXPECT_LT(content::energyShare(s, content::butterworth(s, 150, false, 44100)), 0.3) << name;
+    for (Sound id : {Sound::Explosion, Sound::Kick}) {
+        const std::vector<double>& s = wave[id];
+        SCOPED_TRACE(world::soundRow(id).name);
+        EXPECT_GT(content::energyShare(s, content::butterworth(s, 200, true, 44100)), 0.6);
+        EXPECT_LT(content::energyShare(s, content::butterworth(s, 150, false, 44100)), 0.3);
     }
 }
 

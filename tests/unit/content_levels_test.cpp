@@ -61,6 +61,7 @@ TEST(ShippedLevels, LoadBackExactlyAsWritten) {
     const std::vector<std::string> names = shippedNames();
     InGameDir dir;
     ASSERT_TRUE(dir.ok());
+    Level level;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         content::MapSource src;

@@ -282,6 +282,7 @@ TEST(MapDecode, AgreesWithTheGamesLoader) {
     char buf[PATH_MAX];
     const std::string saved = getcwd(buf, sizeof buf) ? buf : ".";
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    Level level;
     int n = 0;
     for (const Painted& p : maps) {
         SCOPED_TRACE(n);

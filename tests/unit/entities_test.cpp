@@ -56,7 +56,7 @@ struct Probe : Entity {
     int id;
     std::function<void()> onUpdate;
     Probe(std::vector<int>* l, int i, float lightValue) : log(l), id(i) { light = lightValue; }
-    void update() override {
+    void update(world::StepContext&) override {
         log->push_back(id);
         if (onUpdate) {
             auto hook = onUpdate;
@@ -107,31 +107,31 @@ TEST_F(Entities, FootprintNeedsAllEightPointsOnFloor) {
                           {6.24f, 3.5f, true}, {6.25f, 3.5f, false}, {3.5f, 1.75f, true},
                           {3.5f, 1.7f, false}, {6.2f, 6.2f, true},   {6.25f, 6.2f, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(p.canStandAt(c.x, c.y), c.ok) << c.x << ", " << c.y;
+        EXPECT_EQ(p.canStandAt(level, c.x, c.y), c.ok) << c.x << ", " << c.y;
     }
     // The centre itself is not tested: only a diagonal point can fail.
     level.cell(5, 5).wall = true;
-    EXPECT_FALSE(p.canStandAt(4.5f, 4.5f));
-    EXPECT_TRUE(p.canStandAt(3.5f, 3.5f));
+    EXPECT_FALSE(p.canStandAt(level, 4.5f, 4.5f));
+    EXPECT_TRUE(p.canStandAt(level, 3.5f, 3.5f));
 }
 
 TEST_F(Entities, ArrowsMoveFivePerCentAndOppositesCancel) {
     loadRoom();
     Player& p = *level.player;
-    keys.hold(key::Left);
-    keys.hold(key::Up);
+    held.insert(key::Left);
+    held.insert(key::Up);
     steps(10);
     EXPECT_NEAR(p.x, 4.0f, 1e-5f);  // Left is +x
     EXPECT_NEAR(p.y, 4.0f, 1e-5f);  // Up is +y
-    keys.hold(key::Right);
-    keys.hold(key::Down);
+    held.insert(key::Right);
+    held.insert(key::Down);
     const float x = p.x, y = p.y;
     steps(10);
     EXPECT_EQ(p.x, x);
     EXPECT_EQ(p.y, y);
-    keys.releaseAll();
-    keys.hold(key::RightCtrl);
-    keys.hold(key::RightAlt);
+    held.clear();
+    held.insert(key::RightCtrl);
+    held.insert(key::RightAlt);
     steps(3);
     EXPECT_EQ(p.x, x);
     EXPECT_EQ(p.bombs, 10);
@@ -141,12 +141,12 @@ TEST_F(Entities, ArrowsMoveFivePerCentAndOppositesCancel) {
 TEST_F(Entities, DiagonalWalkSlidesAlongAWall) {
     loadRoom();
     Player& p = *level.player;
-    keys.hold(key::Right);  // toward x = 1, the wall
-    keys.hold(key::Up);
+    held.insert(key::Right);  // toward x = 1, the wall
+    held.insert(key::Up);
     steps(60);
     EXPECT_NEAR(p.x, 1.75f, 0.05f);  // stopped by the wall
     EXPECT_NEAR(p.y, 6.25f, 0.05f);  // slid on until the far wall
-    EXPECT_TRUE(p.canStandAt(p.x, p.y));
+    EXPECT_TRUE(p.canStandAt(level, p.x, p.y));
 }
 
 TEST_F(Entities, OneCellCorridorCannotBeEnteredTwoCellsGiveHalfACell) {
@@ -157,15 +157,15 @@ TEST_F(Entities, OneCellCorridorCannotBeEnteredTwoCellsGiveHalfACell) {
     Player& p = *level.player;
     p.x = 2.5f;
     p.y = 2.5f;
-    keys.hold(key::Up);
+    held.insert(key::Up);
     steps(40);
     EXPECT_NEAR(p.y, 3.25f, 0.05f);  // the corridor's mouth, no further
-    keys.releaseAll();
+    held.clear();
     // In the wide corridor the centre has the band from 5.75 up to 6.25.
-    EXPECT_TRUE(p.canStandAt(5.75f, 5.5f));
-    EXPECT_TRUE(p.canStandAt(6.24f, 5.5f));
-    EXPECT_FALSE(p.canStandAt(5.74f, 5.5f));
-    EXPECT_FALSE(p.canStandAt(6.25f, 5.5f));
+    EXPECT_TRUE(p.canStandAt(level, 5.75f, 5.5f));
+    EXPECT_TRUE(p.canStandAt(level, 6.24f, 5.5f));
+    EXPECT_FALSE(p.canStandAt(level, 5.74f, 5.5f));
+    EXPECT_FALSE(p.canStandAt(level, 6.25f, 5.5f));
 }
 
 TEST_F(Entities, PlayerHemmedInByANeighbourCannotMove) {
@@ -173,8 +173,8 @@ TEST_F(Entities, PlayerHemmedInByANeighbourCannotMove) {
                "........"});
     Player& p = *level.player;
     for (int key : {key::Left, key::Right, key::Up, key::Down}) {
-        keys.releaseAll();
-        keys.hold(key);
+        held.clear();
+        held.insert(key);
         steps(5);
         EXPECT_EQ(p.x, 3.5f);
         EXPECT_EQ(p.y, 4.5f);
@@ -185,8 +185,8 @@ TEST_F(Entities, KicksAndLightsWait101StepsAndRunOut) {
     loadRoom();
     Player& p = *level.player;
     p.bombs = 3;
-    keys.hold(key::LeftCtrl);
-    keys.hold(key::LeftAlt);
+    held.insert(key::LeftCtrl);
+    held.insert(key::LeftAlt);
     std::vector<int> kickSteps, lightSteps;
     int bombs = p.bombs, lights = p.lights;
     for (int i = 1; i <= 600; ++i) {
@@ -203,8 +203,8 @@ TEST_F(Entities, KicksAndLightsWait101StepsAndRunOut) {
     EXPECT_EQ(p.bombs, 0);
     EXPECT_EQ(p.lights, 0);
     EXPECT_EQ(p.bombCooldown, 0);  // out of bombs: the key does nothing
-    EXPECT_EQ(countSounds("sfx/shoe.wav"), 3);
-    EXPECT_EQ(countSounds("sfx/pop.wav"), 5);
+    EXPECT_EQ(countSounds(world::Sound::Kick), 3);
+    EXPECT_EQ(countSounds(world::Sound::Light), 5);
     // The placed lights stand where the player stood, light 0.85, at the front.
     EXPECT_EQ(count([](const Entity* e) { return e->light == 0.85f; }), 5);
     EXPECT_TRUE(orderHolds());
@@ -234,12 +234,12 @@ TEST_F(Entities, SuctionDrainsADarknessSourceInAbout200Steps) {
     EXPECT_GE(drainedAt, 199);
     EXPECT_LE(drainedAt, 201);
     // "sfx/suck.wav" on each step of the drain whose counter is a multiple of 40.
-    EXPECT_EQ(countSounds("sfx/suck.wav"), (3 + drainedAt) / 40);
+    EXPECT_EQ(countSounds(world::Sound::Drain), (3 + drainedAt) / 40);
     // Dark stream particles were sent toward the player.
     EXPECT_GT(count([](const Entity* e) { return e->light == -0.0000001f; }), 0);
     EXPECT_TRUE(orderHolds());
     steps(200);
-    EXPECT_EQ(countSounds("sfx/suck.wav"), (3 + drainedAt) / 40);
+    EXPECT_EQ(countSounds(world::Sound::Drain), (3 + drainedAt) / 40);
 }
 
 TEST_F(Entities, SuctionIgnoresDarknessBehindAParticle) {
@@ -258,9 +258,9 @@ TEST_F(Entities, BombKickedStandingStillBurstsNextStepAtThePlayer) {
     loadCells({"########", "#......#", "#.bbb..#", "#.bPb..#", "#.bbb..#", "#......#", "#......#",
                "########"});
     Player& p = *level.player;
-    keys.hold(key::LeftCtrl);
+    held.insert(key::LeftCtrl);
     entityStep();
-    keys.releaseAll();
+    held.clear();
     ASSERT_EQ(breakers(), 1);
     const Breaker* b = dynamic_cast<const Breaker*>(level.entities.front());
     ASSERT_NE(b, nullptr);
@@ -269,7 +269,7 @@ TEST_F(Entities, BombKickedStandingStillBurstsNextStepAtThePlayer) {
     const int before = particles();
     entityStep();
     EXPECT_EQ(breakers(), 0);
-    EXPECT_EQ(countSounds("sfx/expl.wav"), 1);
+    EXPECT_EQ(countSounds(world::Sound::Explosion), 1);
     // All eight breakable neighbours are open.
     for (int y = 2; y <= 4; ++y) {
         for (int x = 2; x <= 4; ++x)
@@ -391,7 +391,7 @@ TEST_F(Entities, ParticlesLiveTheirLifeInSteps) {
         level.entities.push_back(q);
         int updates = 0;
         while (std::find(level.entities.begin(), level.entities.end(), q) != level.entities.end()) {
-            q->update();
+            q->update(ctx);
             ++updates;
             if (q->dead)
                 break;
@@ -416,7 +416,7 @@ TEST_F(Entities, ParticlesLiveTheirLifeInSteps) {
     };
     for (const Case& c : cases) {
         Particle q(c.x, c.y, c.vx, c.vy, 0.2f, 1, 1, 1, 10);
-        q.update();
+        q.update(ctx);
         EXPECT_EQ(q.dead, c.dies) << c.x << "," << c.y << " moving " << c.vx << "," << c.vy;
     }
 }
@@ -468,10 +468,10 @@ TEST_F(Entities, StepUpdatesAppendedEntitiesNowAndFrontOnesNextTime) {
         level.entities.push_back(new Probe(&log, 4, 0.0f));
         a->dead = true;  // deleted at once; what it added still runs
     };
-    level.stepEntities();
+    level.stepEntities(ctx);
     EXPECT_EQ(log, (std::vector<int>{1, 2, 4}));
     log.clear();
-    level.stepEntities();
+    level.stepEntities(ctx);
     EXPECT_EQ(log, (std::vector<int>{3, 2, 4}));
     EXPECT_EQ(level.entities.size(), 3u);
 }
@@ -497,7 +497,7 @@ TEST_F(Entities, SourcesPuffEveryFourteenStepsByCell) {
         for (int i = 1; i <= 40; ++i) {
             level.tickCount = i;
             const std::size_t before = level.entities.size();
-            e.update();
+            e.update(ctx);
             if (level.entities.size() == before)
                 continue;
             puffs.push_back(i);
@@ -530,7 +530,7 @@ TEST_F(Entities, SourcesKeepTheirPhaseUpToTheLastTick) {
     for (int t = last - 40;; ++t) {
         level.tickCount = t;
         const std::size_t before = level.entities.size();
-        e.update();
+        e.update(ctx);
         const bool puffed = level.entities.size() != before;
         EXPECT_EQ(puffed, (t + phase) % 14 == 0) << t;
         puffs += puffed ? 1 : 0;
@@ -549,10 +549,10 @@ TEST_F(Entities, TheLastStepsTheCounterHoldsRunLikeAnyOthers) {
     const int last = std::numeric_limits<int>::max();
     level.tickCount = last - 300;
     world::FixedSteps fixed(level, world::kDecimalClockStep);
-    const world::KeySet held = {key::Right, key::LeftAlt, key::LeftCtrl};
+    const world::KeySet walking = {key::Right, key::LeftAlt, key::LeftCtrl};
     int mostParticles = 0, mostBreakers = 0;
     while (level.tickCount < last) {
-        fixed.step(held);
+        fixed.step(walking);
         mostParticles = std::max(mostParticles, particles());
         mostBreakers = std::max(mostBreakers, breakers());
         ASSERT_TRUE(orderHolds()) << level.tickCount;
@@ -567,13 +567,13 @@ TEST_F(Entities, TheLastStepsTheCounterHoldsRunLikeAnyOthers) {
 TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
     loadRoom();
     // The player's trail on a multiple of 6: size, then vy, then vx.
-    resetRandom();
+    level.random.reset();
     level.tickCount = 5;
     entityStep();
     const Particle* trail = dynamic_cast<const Particle*>(level.entities.back());
     ASSERT_NE(trail, nullptr);
-    resetRandom();
-    const int t1 = randomInt(), t2 = randomInt(), t3 = randomInt();
+    level.random.reset();
+    const int t1 = level.random.next(), t2 = level.random.next(), t3 = level.random.next();
     EXPECT_FLOAT_EQ(trail->size, 0.15f + 0.2f * t1 / 32767.0f);
     EXPECT_FLOAT_EQ(trail->vy, 0.04f * t2 / 32767.0f - 0.02f);
     EXPECT_FLOAT_EQ(trail->vx, 0.04f * t3 / 32767.0f - 0.02f);
@@ -585,11 +585,11 @@ TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
     loadCells({"........", "........", "........", "........", "........", "........", "........",
                "........"});
     level.tickCount = 1;
-    resetRandom();
+    level.random.reset();
     Breaker bomb(3.5f, 3.5f, 0.0f, 0.0f);
-    bomb.update();
+    bomb.update(ctx);
     EXPECT_TRUE(bomb.dead);
-    resetRandom();
+    level.random.reset();
     std::vector<const Particle*> debris;
     for (auto it = std::next(level.entities.begin(), 3); it != level.entities.end(); ++it) {
         debris.push_back(dynamic_cast<const Particle*>(*it));
@@ -599,7 +599,7 @@ TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
         SCOPED_TRACE(k);
         int r[8];
         for (int& v : r)
-            v = randomInt();
+            v = level.random.next();
         const Particle& d = *debris[static_cast<std::size_t>(k)];
         const float pvx = 0.04f * r[0] / 32767.0f - 0.02f;
         const float pvy = 0.04f * r[1] / 32767.0f - 0.02f;
@@ -614,7 +614,7 @@ TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
         EXPECT_FLOAT_EQ(d.maxLife, 0.4f + 0.5f * r[6] / 32767.0f);
         EXPECT_FLOAT_EQ(d.size, 0.3f + 0.45f * r[7] / 32767.0f);
     }
-    const int spark = randomInt();
+    const int spark = level.random.next();
     const bool sparked = ((spark * 100 / 32767) & 15) == 0;
     EXPECT_EQ(debris.size(), sparked ? 65u : 64u);
 }
@@ -622,12 +622,12 @@ TEST_F(Entities, RandomDrawsComeInTheStatedOrder) {
 TEST_F(Entities, FlyingBombLeavesATrailEveryEighthStepAndTheOddSpark) {
     loadRoom();
     Breaker bomb(2.5f, 3.5f, 0.001f, 0.0f);
-    resetRandom();
+    level.random.reset();
     std::vector<bool> sparked;
     for (int t = 1; t <= 1600; ++t) {
         level.tickCount = t;
         const std::size_t before = level.entities.size();
-        bomb.update();
+        bomb.update(ctx);
         ASSERT_FALSE(bomb.dead);
         bool trail = false, spark = false;
         for (auto it = std::next(level.entities.begin(), static_cast<long>(before));
@@ -652,13 +652,13 @@ TEST_F(Entities, FlyingBombLeavesATrailEveryEighthStepAndTheOddSpark) {
         sparked.push_back(spark);
     }
     // One draw decides each step; a spark then draws its vy and vx.
-    resetRandom();
+    level.random.reset();
     std::vector<bool> expected;
     for (int t = 1; t <= 1600; ++t) {
-        const bool spark = ((randomInt() * 100 / 32767) & 15) == 0;
+        const bool spark = ((level.random.next() * 100 / 32767) & 15) == 0;
         if (spark) {
-            randomInt();
-            randomInt();
+            level.random.next();
+            level.random.next();
         }
         expected.push_back(spark);
     }

@@ -18,30 +18,31 @@ namespace {
 using world_test::padState;
 namespace b = pad::button;
 
-std::vector<std::pair<int, int>> events;
+std::vector<std::pair<int, int>> keyEvents;
 void recordEvent(int key, int action) {
-    events.emplace_back(key, action);
+    keyEvents.emplace_back(key, action);
 }
 
 class GamepadTest : public world_test::WorldTest {
   protected:
     void SetUp() override {
         WorldTest::SetUp();
-        events.clear();
+        keyEvents.clear();
         pad::setSource(&pads);
         keys.setKeyCallback(recordEvent);
     }
     // The pads in these states from the next poll on; the events that poll sent.
     std::vector<std::pair<int, int>> poll(std::vector<pad::State> states) {
         pads.pads = std::move(states);
-        events.clear();
+        keyEvents.clear();
         keys.pollEvents();
-        return events;
+        return keyEvents;
     }
-    std::set<int> held() const {
+    // The keys the back end holds, as the game reads them for its steps.
+    std::set<int> heldKeys() {
         std::set<int> out;
         for (int k = 0; k <= key::Last; ++k) {
-            if (world::keyHeld(k)) {
+            if (keys.keyHeld(k)) {
                 out.insert(k);
             }
         }
@@ -99,17 +100,17 @@ TEST_F(GamepadTest, PadStatesHoldTheirKeysAndPressThemOnce) {
             expected.emplace_back(k, keyaction::Press);
         }
         EXPECT_EQ(pressed, expected);
-        EXPECT_EQ(held(), c.keys);
+        EXPECT_EQ(heldKeys(), c.keys);
         // The same state again: held still, no new events.
         EXPECT_TRUE(poll({c.state}).empty());
-        EXPECT_EQ(held(), c.keys);
+        EXPECT_EQ(heldKeys(), c.keys);
         // Back to rest: a release for each.
         const auto released = poll({padState({})});
         for (auto& e : expected) {
             e.second = keyaction::Release;
         }
         EXPECT_EQ(released, expected);
-        EXPECT_TRUE(held().empty());
+        EXPECT_TRUE(heldKeys().empty());
     }
 }
 
@@ -126,7 +127,7 @@ TEST_F(GamepadTest, ChangesAcrossPadsAndUnplugging) {
     // The first pad lets go of X while the second holds it: still held.
     EXPECT_EQ(poll({padState({b::DpadRight}), padState({b::X, b::Y})}),
               (std::vector<std::pair<int, int>>{}));
-    EXPECT_EQ(held(), (std::set<int>{key::Right, key::LeftCtrl, key::LeftAlt}));
+    EXPECT_EQ(heldKeys(), (std::set<int>{key::Right, key::LeftCtrl, key::LeftAlt}));
     // Both pads pulled out.
     EXPECT_EQ(poll({}), (std::vector<std::pair<int, int>>{{key::Right, keyaction::Release},
                                                           {key::LeftCtrl, keyaction::Release},
@@ -142,12 +143,12 @@ TEST_F(GamepadTest, KeyboardAndPadTogether) {
     keys.hold(key::Left);
     poll({padState({b::DpadLeft, b::Y})});
     poll({padState({})});
-    EXPECT_EQ(held(), (std::set<int>{key::Left}));
+    EXPECT_EQ(heldKeys(), (std::set<int>{key::Left}));
     // The frame's swap reads the pads too, as the window system's poll does.
     pads.pads = {padState({b::A})};
-    events.clear();
+    keyEvents.clear();
     keys.swapBuffers();
-    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{key::Enter, keyaction::Press}}));
+    EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{key::Enter, keyaction::Press}}));
 }
 
 // Browsers report pads in the Gamepad API's "standard" order; they reach the same keys.

@@ -5,10 +5,10 @@
 
 #include "app/game.h"
 #include "app/screens.h"
+#include "app_support.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
-#include "world_support.h"
 
 // Failed expectations name the screen.
 void PrintTo(Screen s, std::ostream* os) {
@@ -48,10 +48,10 @@ void PrintTo(const DispatchCase& c, std::ostream* os) {
 }
 
 // The levels exist, so moving on really loads the next one and leaves the goal behind.
-class KeyDispatchBase : public world_test::WorldTest {
+class KeyDispatchBase : public app_test::GameTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        GameTest::SetUp();
         game.soundEnabled = false;
         levelList = LevelList{};
         levelList.names = {"one", "two", "three"};
@@ -64,7 +64,7 @@ class KeyDispatchBase : public world_test::WorldTest {
     }
     void TearDown() override {
         levelList = LevelList{};
-        WorldTest::TearDown();
+        GameTest::TearDown();
     }
 };
 
@@ -234,14 +234,13 @@ TEST_F(KeyDispatchBase, MuteFullScreenAndFocusOnEveryScreen) {
 // While muted, no sound is even asked of the sound back end; unmuted, they play again.
 TEST_F(KeyDispatchBase, MutedGameStartsNoSound) {
     game.soundEnabled = true;
-    playSound("sfx/kick.wav");
+    playSound(world::Sound::Kick);
     ASSERT_EQ(sound.plays.size(), 1u);
     toggleMute();
-    playSound("sfx/kick.wav");
-    playSound("sfx/light.wav");
+    playSounds({{world::Sound::Kick}, {world::Sound::Light}});
     EXPECT_EQ(sound.plays.size(), 1u);
     toggleMute();
-    playSound("sfx/light.wav");
+    playSound(world::Sound::Light);
     EXPECT_EQ(sound.plays.size(), 2u);
 }
 

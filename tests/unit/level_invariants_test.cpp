@@ -46,21 +46,21 @@ TEST_F(LevelInvariants, EachBrokenRuleIsNamed) {
     };
     const Case cases[] = {
         {"light behind a particle",
-         [] {
+         [&] {
              level.entities.push_back(particle(0.0f));
              level.entities.push_back(particle(0.7f));
          },
          "a light-bearing entity stands behind a particle"},
         {"player missing from the list",
-         [] { level.entities.remove(static_cast<Entity*>(level.player)); },
+         [&] { level.entities.remove(static_cast<Entity*>(level.player)); },
          "the player is not in the entity list"},
-        {"lit share above 1", [] { level.litShare = 1.01f; },
+        {"lit share above 1", [&] { level.litShare = 1.01f; },
          "the lit share 1.010000 is outside 0..1"},
-        {"lit share below 0", [] { level.litShare = -0.5f; },
+        {"lit share below 0", [&] { level.litShare = -0.5f; },
          "the lit share -0.500000 is outside 0..1"},
-        {"lit share not a number", [] { level.litShare = std::nanf(""); }, "outside 0..1"},
+        {"lit share not a number", [&] { level.litShare = std::nanf(""); }, "outside 0..1"},
         {"entity off every cell",
-         [] { level.entities.front()->x = std::numeric_limits<float>::infinity(); },
+         [&] { level.entities.front()->x = std::numeric_limits<float>::infinity(); },
          "an entity's position or light is not a finite number"},
     };
     for (const Case& c : cases) {

@@ -30,11 +30,9 @@ struct LightField {
     std::vector<float> incoming;
     std::vector<float> corners;
     float litShare = 0.0f;
-    bool goalReached = false;
-    int bombs = 0;
 };
 
-LightField capture() {
+LightField capture(const Level& level) {
     LightField f;
     for (const Cell& c : level.cells) {
         f.brightness.push_back(c.brightness);
@@ -42,22 +40,16 @@ LightField capture() {
     }
     f.corners = level.cornerLight;
     f.litShare = level.litShare;
-    f.goalReached = level.goalReached;
-    f.bombs = level.player != nullptr ? level.player->bombs : 0;
     return f;
 }
 
-void restore(const LightField& f) {
+void restore(Level& level, const LightField& f) {
     for (std::size_t i = 0; i < level.cells.size(); ++i) {
         level.cells[i].brightness = f.brightness[i];
         level.cells[i].incomingLight = f.incoming[i];
     }
     level.cornerLight = f.corners;
     level.litShare = f.litShare;
-    level.goalReached = f.goalReached;
-    if (level.player != nullptr) {
-        level.player->bombs = f.bombs;
-    }
 }
 
 // The first float that differs in its bits, if any.
@@ -77,14 +69,16 @@ void restore(const LightField& f) {
 }
 
 // One lighting step both ways from the same state; the level is left as the game's step
-// leaves it.
-::testing::AssertionResult bothStepsAgree() {
-    const LightField before = capture();
+// leaves it, goal test included.
+::testing::AssertionResult bothStepsAgree(world::StepContext& ctx) {
+    Level& level = ctx.level;
+    const LightField before = capture(level);
     level.stepLightingReference();
-    const LightField expected = capture();
-    restore(before);
+    const LightField expected = capture(level);
+    restore(level, before);
     level.stepLighting();
-    const LightField actual = capture();
+    const LightField actual = capture(level);
+    level.checkGoal(ctx);
     for (auto result : {sameBits("brightness", expected.brightness, actual.brightness),
                         sameBits("incomingLight", expected.incoming, actual.incoming),
                         sameBits("cornerLight", expected.corners, actual.corners),
@@ -93,16 +87,10 @@ void restore(const LightField& f) {
             return result;
         }
     }
-    if (expected.goalReached != actual.goalReached) {
-        return ::testing::AssertionFailure() << "goalReached differs";
-    }
-    if (expected.bombs != actual.bombs) {
-        return ::testing::AssertionFailure() << "the player's bombs differ";
-    }
     return ::testing::AssertionSuccess();
 }
 
-int breakableWalls() {
+int breakableWalls(const Level& level) {
     int n = 0;
     for (const Cell& c : level.cells) {
         n += c.breakable ? 1 : 0;
@@ -110,7 +98,7 @@ int breakableWalls() {
     return n;
 }
 
-int sourcesBelow(float light) {
+int sourcesBelow(const Level& level, float light) {
     int n = 0;
     for (const Entity* e : level.entities) {
         n += e->light < light ? 1 : 0;
@@ -167,19 +155,19 @@ TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
     buildStressMap(level, options);
     level.lightingCacheBudget = session.budget;
     level.goalPercent = session.goal;
-    const int wallsAtStart = breakableWalls();
+    const int wallsAtStart = breakableWalls(level);
     const int lightsAtStart = level.player->lights;
-    const int darknessAtStart = sourcesBelow(-0.0001f);
+    const int darknessAtStart = sourcesBelow(level, -0.0001f);
     float walked = 0.0f;
     int goalStep = -1;
 
     for (int step = 0; step < 1000; ++step) {
-        keys.setHeld(keysAt(step));
+        held = keysAt(step);
         const float x = level.player->x, y = level.player->y;
         entityStep();
         walked += std::abs(level.player->x - x) + std::abs(level.player->y - y);
         if (step % 2 == 1) {
-            ASSERT_TRUE(bothStepsAgree()) << "lighting step " << step / 2;
+            ASSERT_TRUE(bothStepsAgree(ctx)) << "lighting step " << step / 2;
             ASSERT_LE(level.lightingCacheSize(), session.budget);
             if (goalStep < 0 && level.goalReached) {
                 goalStep = step / 2;
@@ -187,9 +175,9 @@ TEST_P(LightingIdentitySession, FiveHundredStepsOfPlayAgreeBitForBit) {
         }
     }
     // The session did what it is meant to exercise.
-    EXPECT_LT(breakableWalls(), wallsAtStart);
+    EXPECT_LT(breakableWalls(level), wallsAtStart);
     EXPECT_LE(level.player->lights, lightsAtStart - 3);
-    EXPECT_LT(sourcesBelow(-0.0001f), darknessAtStart);
+    EXPECT_LT(sourcesBelow(level, -0.0001f), darknessAtStart);
     EXPECT_GT(walked, 20.0f);
     EXPECT_GT(goalStep, 0) << "the goal should be reached during the session, not at once";
 }
@@ -221,7 +209,7 @@ TEST_F(LightingIdentity, KeptFactorsStayWithinTheBudget) {
         buildStressMap(level, options);
         level.lightingCacheBudget = budget;
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(bothStepsAgree());
+            ASSERT_TRUE(bothStepsAgree(ctx));
             EXPECT_LE(level.lightingCacheSize(), budget);
         }
         // The first step still counted the factors of the sources of the map before.
@@ -246,11 +234,11 @@ TEST_F(LightingIdentity, OpenFloorNeedsNoSightLinesAndGivesTheSameBits) {
         }
     }
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(bothStepsAgree());
+        ASSERT_TRUE(bothStepsAgree(ctx));
     }
     level.cell(32 + 16, 32).wall = true;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(bothStepsAgree()) << "with the wall, step " << i;
+        ASSERT_TRUE(bothStepsAgree(ctx)) << "with the wall, step " << i;
     }
 }
 
@@ -266,7 +254,7 @@ TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
     };
     Entity* light = nullptr;
     Entity* dark = nullptr;
-    auto add = [](float x, float y, float strength) {
+    auto add = [&](float x, float y, float strength) {
         Entity* e = new Entity();
         e->x = x;
         e->y = y;
@@ -275,8 +263,8 @@ TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
         return e;
     };
     const std::vector<Change> changes = {
-        {"a stone wall set in a light's sight line", [] { level.cell(24, 20).wall = true; }},
-        {"the wall taken away again", [] { level.cell(24, 20).wall = false; }},
+        {"a stone wall set in a light's sight line", [&] { level.cell(24, 20).wall = true; }},
+        {"the wall taken away again", [&] { level.cell(24, 20).wall = false; }},
         {"a cell at the edge of a light's reach turned void",
          [&] {
              level.cell(static_cast<int>(light->x) + 14, static_cast<int>(light->y)).noFloor = true;
@@ -302,10 +290,10 @@ TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
          [&] {
              add(7.5f, 20.5f, 1.0f);
              level.entities.push_front(new Breaker(8.95f, 20.5f, 0.1f, 0.0f));
-             world::entityStep(level);
+             entityStep();
          }},
         {"another map of the same size",
-         [] {
+         [&] {
              StressMapOptions other;
              other.size = 48;
              other.lights = 20;
@@ -313,7 +301,7 @@ TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
              buildStressMap(level, other);
          }},
         {"a smaller map",
-         [] {
+         [&] {
              StressMapOptions other;
              other.size = 32;
              other.lights = 5;
@@ -333,13 +321,13 @@ TEST_P(LightingIdentityChanges, FactorsFollowEveryChangeToWallsAndSources) {
     level.entities.remove(dark);
     level.entities.insert(std::next(level.entities.begin()), dark);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(bothStepsAgree());
+        ASSERT_TRUE(bothStepsAgree(ctx));
     }
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.apply();
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(bothStepsAgree()) << "step " << i << " after the change";
+            ASSERT_TRUE(bothStepsAgree(ctx)) << "step " << i << " after the change";
         }
     }
 }

@@ -30,7 +30,7 @@ class Lighting : public WorldTest {
 
     void steps(int n) {
         for (int i = 0; i < n; ++i)
-            level.stepLighting();
+            lightingStep();
     }
 };
 
@@ -143,7 +143,7 @@ TEST_F(Lighting, DarkParticleEndsTheScanLikeAnyParticle) {
 namespace {
 
 // Sets a lone floor cell's brightness so that one lighting step leaves litShare at target.
-float brightnessGiving(float target) {
+float brightnessGiving(Level& level, float target) {
     float b = target / 0.9375f;
     for (int i = 0; i < 64; ++i) {
         level.cell(0, 0).brightness = b;
@@ -171,13 +171,13 @@ TEST_F(Lighting, GoalIsTheTruncatedPercentagePlusAQuarter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.share << " against " << c.goal);
         level.goalPercent = c.goal;
-        const float b = brightnessGiving(c.share);
+        const float b = brightnessGiving(level, c.share);
         level.cell(0, 0).brightness = b;
         level.goalReached = false;
-        level.stepLighting();
+        lightingStep();
         EXPECT_EQ(level.goalReached, c.reached);
     }
-    EXPECT_TRUE(sound.plays.empty());  // no player, no fanfare
+    EXPECT_TRUE(events.empty());  // no player, no fanfare
 }
 
 TEST_F(Lighting, GoalPlaysTheWinSoundOnceWithAPlayer) {
@@ -185,21 +185,20 @@ TEST_F(Lighting, GoalPlaysTheWinSoundOnceWithAPlayer) {
     steps(1);
     EXPECT_TRUE(level.goalReached);
     steps(5);
-    EXPECT_EQ(countSounds("sfx/win.wav"), 1);
-    EXPECT_EQ(sound.loads, std::vector<std::string>{"sfx/win.wav"});
+    EXPECT_EQ(events, world::Events{{world::Sound::Win}});
     // A zero goal is met at once, an unreachable one never.
     loadCells({"....", ".P..", "....", "...."}, 101);
     steps(200);
     EXPECT_FALSE(level.goalReached);
-    EXPECT_EQ(countSounds("sfx/win.wav"), 1);
+    EXPECT_EQ(countSounds(world::Sound::Win), 1);
 }
 
 TEST_F(Lighting, CheatChordSetsTheGoalAndNinetyNineBombs) {
     loadCells({"....", ".P..", "....", "...."}, 101);
-    keys.hold(key::F3);
+    held.insert(key::F3);
     steps(1);
     EXPECT_FALSE(level.goalReached);
-    keys.hold(key::F10);
+    held.insert(key::F10);
     level.player->bombs = 2;
     steps(1);
     EXPECT_TRUE(level.goalReached);
@@ -207,8 +206,8 @@ TEST_F(Lighting, CheatChordSetsTheGoalAndNinetyNineBombs) {
     level.player->bombs = 98;
     steps(1);
     EXPECT_EQ(level.player->bombs, 99);  // kept at 99 while held
-    EXPECT_TRUE(sound.plays.empty());
-    keys.releaseAll();
+    EXPECT_TRUE(events.empty());
+    held.clear();
     level.player->bombs = 98;
     steps(1);
     EXPECT_EQ(level.player->bombs, 98);
@@ -223,7 +222,7 @@ TEST_F(Lighting, CornersTakeTheMeanOfTheirFloorCells) {
     }
     level.corner(3, 3) = 0.0f;
     steps(1);
-    auto b = [](int x, int y) { return level.cell(x, y).brightness; };
+    auto b = [&](int x, int y) { return level.cell(x, y).brightness; };
     // The wall at (1, 1) and the void at (3, 2) are left out of the means.
     EXPECT_EQ(level.corner(1, 1), (b(0, 1) + b(1, 0) + b(0, 0)) / 3.0f);
     EXPECT_EQ(level.corner(2, 2), (b(2, 2) + b(1, 2) + b(2, 1)) / 3.0f);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app_support.h"
+#include "entities/player.h"
 #include "level/level.h"
 #include "menus/menu.h"
+#include "platform/keys.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -138,6 +141,50 @@ TEST_F(MainLoopTest, FrameRateTextChangesAtMostOnceASecondEvenWhileHidden) {
     for (std::size_t i = 1; i < changes.size(); ++i) {
         EXPECT_GE(changes[i].first - changes[i - 1].first, 1.0 - 1e-9);
     }
+}
+
+// The game's pass on its own level: the steps see the keyboard's keys as they are at each
+// step, a key pressed at a poll between two steps included, and each step's sounds play
+// after it, in the order they happened.
+class KeyboardAtPolls : public platform::ScriptedBackend {
+  public:
+    void pollEvents() override {
+        ScriptedBackend::pollEvents();
+        hold(key::Left);
+    }
+};
+
+class GamePassTest : public app_test::GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        platform::setBackend(&keyboard);
+    }
+    KeyboardAtPolls keyboard;
+};
+
+TEST_F(GamePassTest, StepsSeeTheKeyboardAndTheirSoundsPlayAfterThem) {
+    loadCells({"########", "#......#", "#......#", "#..P...#", "#......#", "#......#", "#......#",
+               "########"});
+    keyboard.setTime(10.0);
+    LoopState state;
+    primeLoop(state);
+    keyboard.hold(key::LeftCtrl);
+    keyboard.hold(key::LeftAlt);
+    const float x = level.player->x;
+    keyboard.advance(0.05);
+    advanceTime(state);
+    EXPECT_EQ(level.tickCount, 5);
+    EXPECT_EQ(level.player->bombs, 9);
+    EXPECT_EQ(level.player->lights, 4);
+    // Left came down at the first poll, after the first step: four steps walked.
+    EXPECT_FLOAT_EQ(level.player->x, x + 4 * 0.05f);
+    // The kick and the light in the first step; the bomb, kicked standing, bursts in the next.
+    EXPECT_EQ(sound.loads,
+              (std::vector<std::string>{"sfx/shoe.wav", "sfx/pop.wav", "sfx/expl.wav"}));
+    EXPECT_EQ(sound.plays,
+              (std::vector<void*>{sound.handleFor("sfx/shoe.wav"), sound.handleFor("sfx/pop.wav"),
+                                  sound.handleFor("sfx/expl.wav")}));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app_support.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
-#include "world_support.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FlowCase>& p) { return p.param.label; });
 
 // Restart and Quit go back to the files: whatever happened in the level is thrown away.
-class PauseChoicesTest : public world_test::WorldTest {
+class PauseChoicesTest : public app_test::GameTest {
   protected:
     void press(std::initializer_list<int> sequence) {
         for (const int k : sequence) {

@@ -12,17 +12,17 @@
 
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "app_support.h"
 #include "level/level.h"
 #include "level/level_list.h"
 #include "platform/keys.h"
 #include "world/keys_file.h"
 #include "world/recording.h"
 #include "world/state_json.h"
-#include "world_support.h"
 
 namespace {
 
-using world_test::WorldTest;
+using app_test::GameTest;
 
 // Walk left, then up with kicks and lights; a chord of keys every few events.
 const std::vector<std::set<int>> kHeld = {{key::Left},
@@ -73,10 +73,10 @@ class Keyboard : public platform::ScriptedBackend {
     }
 };
 
-class RecordingTest : public WorldTest {
+class RecordingTest : public GameTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        GameTest::SetUp();
         platform::setBackend(&keyboard);
         levelList = LevelList{};
         levelList.names = {"yard"};
@@ -86,7 +86,7 @@ class RecordingTest : public WorldTest {
     }
     void TearDown() override {
         levelList = LevelList{};
-        WorldTest::TearDown();
+        GameTest::TearDown();
     }
 
     // Passes of the given lengths of library time through the game's own loop.
@@ -110,18 +110,16 @@ class RecordingTest : public WorldTest {
 
 // The replay as brimvale-sim runs it: a fresh start, the recording's beginning, its steps.
 std::string replayed(const std::string& name, const keysfile::Script& script) {
-    resetRandom();
-    level.clock = 0.0;
-    level.tickCount = 0;
-    EXPECT_TRUE(level.load(name));
-    world::Replay replay(level, script, world::kDecimalClockStep);
+    Level fresh;
+    EXPECT_TRUE(fresh.load(name));
+    world::Replay replay(fresh, script, world::kDecimalClockStep);
     replay.start();
     for (long long i = 0; i < script.total; ++i) {
         replay.step();
     }
     world::JsonOptions shown;
     shown.cells = true;
-    return world::stateJson(level, name, script.total, shown);
+    return world::stateJson(fresh, name, script.total, shown);
 }
 
 TEST_F(RecordingTest, EveryAttemptReplaysToTheStateTheGameWrote) {
@@ -180,7 +178,7 @@ TEST_F(RecordingTest, PadGameRecordsAsTheKeyboardGame) {
     auto playOnce = [this](const std::filesystem::path& dir) {
         keyboard.events = 0;
         keyboard.releaseAll();
-        resetRandom();
+        level.random.reset();
         recording::start(dir.c_str());
         level.load("title");
         primeLoop(loop);

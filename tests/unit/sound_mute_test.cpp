@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app_support.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "presentation/sound_bank.h"
-#include "world_support.h"
 
 namespace {
 
@@ -45,36 +45,36 @@ std::vector<unsigned char> toneWav(int seconds) {
     return out;
 }
 
-class SoundMuteTest : public world_test::WorldTest {
+class SoundMuteTest : public app_test::GameTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        GameTest::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         platform::setSound(platform::sdlSound());
         ASSERT_TRUE(platform::sound().init(44100, 32)) << Mix_GetError();
         game.soundEnabled = true;
         std::filesystem::create_directories("sfx");
-        world_test::writeFile("sfx/tone.wav", toneWav(60));
+        world_test::writeFile(world::soundFile(world::Sound::Light), toneWav(60));
     }
     void TearDown() override {
         sampleCache.reset();
         platform::sound().close();
-        WorldTest::TearDown();
+        GameTest::TearDown();
     }
 };
 
 TEST_F(SoundMuteTest, NothingStartsWhileMutedAndMutingStopsWhatPlays) {
-    playSound("sfx/tone.wav");
+    playSound(world::Sound::Light);
     ASSERT_EQ(Mix_Playing(-1), 1);
     keyCallback(key::M, keyaction::Press);
     EXPECT_EQ(Mix_Playing(-1), 0);
     for (int i = 0; i < 5; ++i) {
-        playSound("sfx/tone.wav");
+        playSound(world::Sound::Light);
     }
     EXPECT_EQ(Mix_Playing(-1), 0);
     keyCallback(key::M, keyaction::Press);
-    playSound("sfx/tone.wav");
-    playSound("sfx/tone.wav");
+    playSound(world::Sound::Light);
+    playSound(world::Sound::Light);
     EXPECT_EQ(Mix_Playing(-1), 2);
 }
 

@@ -2,14 +2,20 @@
 // loop for the game, and the keys a fixed step is given.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/keys.h"
+#include "platform/scripted.h"
 #include "world/keys_file.h"
 #include "world/recording.h"
+#include "world/state_json.h"
 #include "world/step.h"
 #include "world_support.h"
 
@@ -25,12 +31,16 @@ const std::vector<std::string> kRoom = {"########", "#......#", "#......#", "#.L
 
 class Recorder : public world::StepObserver {
   public:
-    bool after(world::Step step) override {
+    bool after(world::Step step, const world::StepContext& done) override {
         steps.push_back(step);
+        keys.push_back(done.keys);
+        events.insert(events.end(), done.events.begin(), done.events.end());
         return stopAt < 0 || static_cast<int>(steps.size()) < stopAt;
     }
     void between() override { betweens += 1; }
     std::vector<world::Step> steps;
+    std::vector<world::KeySet> keys;
+    world::Events events;
     int betweens = 0;
     int stopAt = -1;
 };
@@ -60,46 +70,51 @@ TEST_F(WorldStepTest, FixedStepsLightEverySecondStepAndMoveTheClock) {
 }
 
 TEST_F(WorldStepTest, FixedStepsGiveTheSameWorldAsTheGamesCatchUp) {
-    // The same walk, once one step at a time and once through the catch-up loop in uneven
-    // slices of game time with the keys held on the back end, as the game reads them.
-    const std::vector<std::string>& rows = kRoom;
-    loadCells(rows);
+    // The same walk, once one step at a time and once on a second level through the
+    // catch-up loop in slices of game time, as the game runs it.
+    loadCells(kRoom);
     ASSERT_NE(level.player, nullptr);
     world::FixedSteps fixed(level);
     for (int i = 0; i < 60; ++i) {
         fixed.step(i < 40 ? world::KeySet{key::Left} : world::KeySet{});
         ASSERT_NE(level.player, nullptr) << i;
     }
-    const float x = level.player->x, share = level.litShare;
-    const int ticks = level.tickCount;
 
-    level.tickCount = 0;
-    level.clock = 0.0;
-    loadCells(rows);
-    resetRandom();
+    Level again;
+    ASSERT_TRUE(again.load("t"));
+    world::KeySet againHeld = {key::Left};
+    world::Events againEvents;
+    world::StepContext both{again, againHeld, againEvents};
     world::StepTimers timers;
     Recorder seen;
-    keys.hold(key::Left);
-    world::advance(level, timers, 40 * world::kEntityStep, world::kEntityStep, &seen);
-    EXPECT_EQ(level.tickCount, 40);
+    world::advance(both, timers, 40 * world::kEntityStep, world::kEntityStep, &seen);
+    EXPECT_EQ(again.tickCount, 40);
     EXPECT_EQ(seen.betweens, 39);  // the game polls its events between the steps of one pass
-    keys.releaseAll();
-    world::advance(level, timers, 20 * world::kEntityStep, world::kEntityStep, &seen);
-    EXPECT_EQ(level.tickCount, ticks);
-    EXPECT_EQ(level.player->x, x);
-    EXPECT_EQ(level.litShare, share);
-    EXPECT_GT(x, 5.6f);  // it did walk
+    againHeld.clear();
+    world::advance(both, timers, 20 * world::kEntityStep, world::kEntityStep, &seen);
+    EXPECT_EQ(again.tickCount, level.tickCount);
+    EXPECT_EQ(again.player->x, level.player->x);
+    EXPECT_EQ(again.litShare, level.litShare);
+    EXPECT_EQ(again.entities.size(), level.entities.size());
+    EXPECT_EQ(again.random.draws(), level.random.draws());
+    EXPECT_GT(level.player->x, 5.6f);  // it did walk
 }
 
-TEST_F(WorldStepTest, GivenKeysAreTheOnlyKeysTheWorldSees) {
+TEST_F(WorldStepTest, EachStepSeesItsOwnKeysAndHandsOnItsEvents) {
     loadCells(kRoom);
-    keys.hold(key::Right);  // the back end's keys do not count during a fixed step
+    keys.hold(key::Right);  // a window's keys are nobody's step keys
     world::FixedSteps steps(level);
+    Recorder seen;
     const float x = level.player->x;
-    steps.step({key::Left});
+    steps.step({key::Left, key::LeftAlt, key::LeftCtrl}, &seen);
     EXPECT_GT(level.player->x, x);
-    EXPECT_TRUE(world::keyHeld(key::Right));  // outside a step, the back end's keys count
-    EXPECT_FALSE(world::keyHeld(key::Left));
+    steps.step({}, &seen);
+    using S = world::Step;
+    ASSERT_EQ(seen.steps, (std::vector<S>{S::Entities, S::Entities, S::Lighting}));
+    EXPECT_EQ(seen.keys,
+              (std::vector<world::KeySet>{{key::Left, key::LeftAlt, key::LeftCtrl}, {}, {}}));
+    // The kick and the light of the first step, in the order the player made them.
+    EXPECT_EQ(seen.events, (world::Events{{world::Sound::Kick}, {world::Sound::Light}}));
 }
 
 TEST_F(WorldStepTest, AnObserverStopsTheStepsStillDue) {
@@ -123,7 +138,7 @@ TEST_F(WorldStepTest, AReplayRunsLightingStepsWhereTheRecordingHasThem) {
     ASSERT_TRUE(keysfile::parse(text, "r.keys", script, why)) << why;
     world::Replay replay(level, script, world::kDecimalClockStep);
     EXPECT_EQ(level.tickCount, 40);
-    EXPECT_EQ(randomDraws(), 7);
+    EXPECT_EQ(level.random.draws(), 7);
     Recorder seen;
     EXPECT_TRUE(replay.start(&seen));
     std::vector<bool> lit;
@@ -141,3 +156,79 @@ TEST_F(WorldStepTest, AReplayRunsLightingStepsWhereTheRecordingHasThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// What `brimvale-sim --root GAME NAME --input KEYS --until-goal --cells` prints.
+std::string simulatorRun(const std::string& name) {
+    const std::string command = std::string(BRIMVALE_SIM) + " --root " BRIMVALE_GAME_DIR " " +
+                                name + " --input " + BRIMVALE_CONTENT_DIR "/levels/" + name +
+                                ".keys --until-goal --cells";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        out.append(buf, n);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+}
+
+// One level's replay of its recorded solution, stepped by the caller.
+struct SideBySide {
+    std::string name;
+    keysfile::Script script;
+    Level level;
+    std::unique_ptr<world::Replay> replay;
+    long long steps = 0;
+    bool done = false;
+
+    void step() {
+        steps += 1;
+        const bool lit = replay->step();
+        done = steps >= script.total || (lit && level.goalReached);
+    }
+};
+
+}  // namespace
+
+// Two levels played in one process, a step of one then a step of the other, end exactly as
+// each does in a simulator of its own: nothing of one level's step reaches the other.
+TEST(TwoLevels, SteppedSideBySideEndAsInSeparateSimulatorRuns) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(BRIMVALE_GAME_DIR);
+    platform::ScriptedBackend noWindow;
+    platform::setBackend(&noWindow);
+    SideBySide runs[2];
+    runs[0].name = "cracked";  // bombs burst: random debris
+    runs[1].name = "cages";
+    for (SideBySide& r : runs) {
+        std::string why;
+        ASSERT_TRUE(
+            keysfile::read(BRIMVALE_CONTENT_DIR "/levels/" + r.name + ".keys", r.script, why))
+            << why;
+        ASSERT_TRUE(r.level.load(r.name));
+        r.replay = std::make_unique<world::Replay>(r.level, r.script, world::kDecimalClockStep);
+        r.replay->start();
+    }
+    while (!runs[0].done || !runs[1].done) {
+        for (SideBySide& r : runs) {
+            if (!r.done) {
+                r.step();
+            }
+        }
+    }
+    platform::setBackend(nullptr);
+    std::filesystem::current_path(saved);
+    for (SideBySide& r : runs) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.level.goalReached);
+        world::JsonOptions shown;
+        shown.cells = true;
+        EXPECT_EQ(world::stateJson(r.level, r.name, r.steps, shown), simulatorRun(r.name));
+    }
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared set-up for the world tests: a scratch data directory as the working directory,
-// the scripted back end without graphics, a counting sound back end, and maps written
-// from text.
+// the scripted back end without graphics, a level of the test's own with a step context,
+// and maps written from text.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/game_record.h"
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
 #include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
-#include "presentation/sound_bank.h"
+#include "world/sounds.h"
 #include "world/step.h"
 
 namespace world_test {
@@ -113,7 +112,6 @@ inline void captureMessage(const std::string& text) {
     capturedMessages() += text;
 }
 
-// Every world test runs in a fresh scratch directory with the globals reset.
 // Pads behind the seam whose states a test sets; empty is no pad connected.
 class FakePads : public pad::PadSource {
   public:
@@ -133,8 +131,13 @@ inline pad::State padState(std::initializer_list<int> buttons, float x = 0.0f, f
     return s;
 }
 
+// Every world test runs in a fresh scratch directory on a level of its own (the shell's
+// tests hand in the game's).
 class WorldTest : public ::testing::Test {
   protected:
+    WorldTest() : level(own_) {}
+    explicit WorldTest(Level& played) : level(played) {}
+
     void SetUp() override {
         char buf[] = "/tmp/brimvale-world-XXXXXX";
         ASSERT_NE(mkdtemp(buf), nullptr);
@@ -143,30 +146,15 @@ class WorldTest : public ::testing::Test {
         std::filesystem::create_directories(dir_ / "lvls");
         std::filesystem::current_path(dir_);
         platform::setBackend(&keys);
-        platform::setSound(&sound);
         capturedMessages().clear();
         platform::setMessageSink(captureMessage);
-        game = Game{};
-        game.soundEnabled = true;
-        sampleCache.reset();
-        level.clear();
-        level.clock = 0.0;
-        level.tickCount = 0;
-        level.litShare = 0.0f;
-        level.goalPercent = 0;
-        level.goalReached = false;
-        level.lightingCacheBudget = Level().lightingCacheBudget;
         boardsTexture = stoneTexture = breakableTexture = flareTexture = 0;
-        resetRandom();
     }
 
     void TearDown() override {
         level.clear();
-        sampleCache.reset();
-        game = Game{};
         platform::setMessageSink(nullptr);
         pad::setSource(nullptr);
-        platform::setSound(nullptr);
         platform::setBackend(nullptr);
         std::filesystem::current_path(oldDir_);
         std::filesystem::remove_all(dir_);
@@ -183,20 +171,28 @@ class WorldTest : public ::testing::Test {
         ASSERT_TRUE(level.load("t"));
     }
 
-    // One main-loop entity step.
-    void entityStep() { world::entityStep(level); }
+    // One main-loop step of either kind with `held` held; its events add to `events`.
+    void entityStep() { world::entityStep(ctx); }
+    void lightingStep() { world::lightingStep(ctx); }
 
-    int countSounds(const std::string& name) {
+    int countSounds(world::Sound sound) const {
         int n = 0;
-        for (void* p : sound.plays) {
-            if (p == sound.handleFor(name))
+        for (const world::Event& e : events) {
+            if (e.sound == sound)
                 n += 1;
         }
         return n;
     }
 
-    platform::ScriptedBackend keys;
-    platform::CountingSound sound;
+  private:
+    Level own_;
+
+  protected:
+    Level& level;
+    world::KeySet held;
+    world::Events events;  // every event of the steps run through ctx
+    world::StepContext ctx{level, held, events};
+    platform::ScriptedBackend keys;  // no graphics: texture calls are only counted
     std::filesystem::path dir_;
     std::filesystem::path oldDir_;
 };
