@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "entities/player.h"
 #include "platform/files.h"
 
 namespace content {
@@ -351,26 +352,30 @@ DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* write
         m.cells.clear();
         return m;
     }
-    std::size_t i = 0;
-    for (int y = 0; y < m.height; ++y) {
-        for (int x = m.width - 1; x >= 0; --x, i += 3) {
-            const int r = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
-            const CellKind kind = cellKind(mapcodes::groundForRed(r));
-            m.cells[static_cast<std::size_t>(y) * m.width + x] = kind;
-            const mapcodes::Object object =
-                kind == CellKind::Floor ? mapcodes::objectForGreen(g) : mapcodes::Object::None;
-            if (object == mapcodes::Object::Player) {
-                m.entities.push_back({x, y, g, true, 1.1f});
-                m.hasPlayer = true;
-                m.playerX = x;
-                m.playerY = y;
-                // A new player starts with the default stocks.
-                m.bombs = 10;
-                m.lights = 5;
-            } else if (object == mapcodes::Object::Source) {
-                m.entities.push_back({x, y, g, false, mapcodes::sourceLight(g)});
+    mapcodes::forEachCell(
+        image.pixels.data(), m.width, m.height, [&](int x, int y, const mapcodes::CellCode& code) {
+            m.cells[static_cast<std::size_t>(y) * m.width + x] = cellKind(code.ground);
+            const int g = code.green;
+            switch (code.object) {
+                case mapcodes::Object::Player: {
+                    // A new player starts with the game's light and default stocks.
+                    const Player fresh;
+                    m.entities.push_back({x, y, g, true, fresh.light});
+                    m.hasPlayer = true;
+                    m.playerX = x;
+                    m.playerY = y;
+                    m.bombs = fresh.bombs;
+                    m.lights = fresh.lights;
+                    break;
+                }
+                case mapcodes::Object::Source:
+                    m.entities.push_back({x, y, g, false, code.light});
+                    break;
+                case mapcodes::Object::None:
+                    break;
             }
-            switch (mapcodes::settingAt(x, m.width)) {
+            const int b = code.value;
+            switch (code.setting) {
                 case mapcodes::Setting::Goal:
                     m.goal = b;
                     if (writes)
@@ -391,8 +396,7 @@ DecodedMap decode(const platform::Image& image, std::vector<SettingWrite>* write
                 case mapcodes::Setting::None:
                     break;
             }
-        }
-    }
+        });
     return m;
 }
 

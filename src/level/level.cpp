@@ -59,6 +59,50 @@ void ensureTexture(unsigned& name, const char* path) {
 
 }  // namespace
 
+void Level::placeCell(int x, int y, const mapcodes::CellCode& code) {
+    Cell& c = cell(x, y);
+    c.noFloor = code.ground == mapcodes::Ground::Void;
+    c.wall = code.ground == mapcodes::Ground::Breakable || code.ground == mapcodes::Ground::Stone;
+    c.breakable = code.ground == mapcodes::Ground::Breakable;
+    switch (code.object) {
+        case mapcodes::Object::Player: {
+            Player* pl = new Player();
+            pl->x = x + 0.5f;
+            pl->y = y + 0.5f;
+            player = pl;
+            spawn(pl);
+            break;
+        }
+        case mapcodes::Object::Source: {
+            Entity* e = new Entity();
+            e->x = x + 0.5f;
+            e->y = y + 0.5f;
+            e->light = code.light;
+            spawn(e);
+            break;
+        }
+        case mapcodes::Object::None:
+            break;
+    }
+    switch (code.setting) {
+        case mapcodes::Setting::Goal:
+            goalPercent = code.value;
+            break;
+        case mapcodes::Setting::Bombs:
+            if (player != nullptr) {
+                player->bombs = code.value;
+            }
+            break;
+        case mapcodes::Setting::Lights:
+            if (player != nullptr) {
+                player->lights = code.value;
+            }
+            break;
+        case mapcodes::Setting::None:
+            break;
+    }
+}
+
 bool Level::load(const std::string& name) {
     clear();
     const std::string path = "lvls/" + name + ".tga";
@@ -76,52 +120,9 @@ bool Level::load(const std::string& name) {
     litShare = 0.0f;
     goalReached = false;
 
-    // Rows arrive bottom first and left to right; the picture's right edge is column 0.
-    const unsigned char* p = image.pixels.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = width - 1; x >= 0; --x, p += 3) {
-            const int red = p[0];
-            const int green = p[1];
-            const int blue = p[2];
-            Cell& c = cell(x, y);
-            const mapcodes::Ground ground = mapcodes::groundForRed(red);
-            c.noFloor = ground == mapcodes::Ground::Void;
-            c.wall = ground == mapcodes::Ground::Breakable || ground == mapcodes::Ground::Stone;
-            c.breakable = ground == mapcodes::Ground::Breakable;
-            const mapcodes::Object object =
-                c.isFloor() ? mapcodes::objectForGreen(green) : mapcodes::Object::None;
-            if (object == mapcodes::Object::Player) {
-                Player* pl = new Player();
-                pl->x = x + 0.5f;
-                pl->y = y + 0.5f;
-                player = pl;
-                spawn(pl);
-            } else if (object == mapcodes::Object::Source) {
-                Entity* e = new Entity();
-                e->x = x + 0.5f;
-                e->y = y + 0.5f;
-                e->light = mapcodes::sourceLight(green);
-                spawn(e);
-            }
-            switch (mapcodes::settingAt(x, width)) {
-                case mapcodes::Setting::Goal:
-                    goalPercent = blue;
-                    break;
-                case mapcodes::Setting::Bombs:
-                    if (player != nullptr) {
-                        player->bombs = blue;
-                    }
-                    break;
-                case mapcodes::Setting::Lights:
-                    if (player != nullptr) {
-                        player->lights = blue;
-                    }
-                    break;
-                case mapcodes::Setting::None:
-                    break;
-            }
-        }
-    }
+    mapcodes::forEachCell(
+        image.pixels.data(), width, height,
+        [this](int x, int y, const mapcodes::CellCode& code) { placeCell(x, y, code); });
     image = platform::Image();
 
     ensureTexture(boardsTexture, "gfx/boards.tga");

@@ -26,6 +26,9 @@ struct Cell {
 namespace world {
 struct StepContext;
 }
+namespace mapcodes {
+struct CellCode;
+}
 
 // The world of one map: its cells, entities, clock and random sequence. The game plays one
 // instance for the whole run (`level`, src/app/game_record.h); any driver may hold others.
@@ -92,6 +95,10 @@ struct Level {
     // lightless particle, the player in the list, the lit share within 0..1. Empty when
     // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).
     std::string brokenInvariant() const;
+
+  private:
+    // What the loader makes of one pixel's cell (map_codes.h).
+    void placeCell(int x, int y, const mapcodes::CellCode& code);
 };
 
 // Tile textures shared by every level; 0 until created.

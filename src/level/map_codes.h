@@ -64,7 +64,7 @@ constexpr Object objectForGreen(int green) {
 }
 
 // A source's light: 128..254 light up to 1, 64..126 darkness down to -1, 127 none at all.
-inline float sourceLight(int green) {
+constexpr float sourceLight(int green) {
     return green >= 128 ? static_cast<float>(green - 127) / 127.0f
                         : static_cast<float>(green - 127) / 63.0f;
 }
@@ -77,6 +77,42 @@ constexpr Setting settingAt(int x, int width) {
            : x == width - 2 ? Setting::Bombs
            : x == width - 3 ? Setting::Lights
                             : Setting::None;
+}
+
+// What one pixel makes of its cell (x, of a row `width` cells wide): the ground, what
+// stands there (nothing off the floor) with a source's light, and the setting its blue
+// writes. The game's loader and the map tool read every picture through this one function.
+struct CellCode {
+    Ground ground = Ground::Void;
+    Object object = Object::None;
+    int green = 0;       // the code of what stands there, as the map tool reports it
+    float light = 0.0f;  // a source's
+    Setting setting = Setting::None;
+    int value = 0;  // the blue: what the setting is set to
+};
+
+constexpr CellCode decodePixel(int red, int green, int blue, int x, int width) {
+    CellCode code;
+    code.ground = groundForRed(red);
+    code.object = code.ground == Ground::Floor ? objectForGreen(green) : Object::None;
+    code.green = green;
+    code.light = code.object == Object::Source ? sourceLight(green) : 0.0f;
+    code.setting = settingAt(x, width);
+    code.value = blue;
+    return code;
+}
+
+// Visits every cell of a picture of 3 bytes a pixel in the order the game loads them: rows
+// arrive bottom first and left to right, and the picture's right edge is column 0, so
+// visit(x, y, code) runs for y upwards and, in each row, x downwards.
+template <class Visit>
+void forEachCell(const unsigned char* pixels, int width, int height, Visit&& visit) {
+    const unsigned char* p = pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = width - 1; x >= 0; --x, p += 3) {
+            visit(x, y, decodePixel(p[0], p[1], p[2], x, width));
+        }
+    }
 }
 
 }  // namespace mapcodes

@@ -265,6 +265,74 @@ TEST(MapDecode, FollowsTheScanOrderOfTheGame) {
     EXPECT_EQ(m.kind(1, 1), CellKind::Floor);
 }
 
+// The level as the game's loader builds it from a picture, in a scratch data directory.
+class LoadedPicture {
+  public:
+    LoadedPicture() {
+        char tmpl[] = "/tmp/brimvale-decode-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) {
+            ADD_FAILURE() << "no scratch directory";
+            return;
+        }
+        dir_ = tmpl;
+        char buf[PATH_MAX];
+        saved_ = getcwd(buf, sizeof buf) ? buf : ".";
+        ok_ = system(("mkdir -p " + dir_ + "/lvls").c_str()) == 0 && chdir(dir_.c_str()) == 0;
+    }
+    ~LoadedPicture() {
+        level.clear();
+        if (chdir(saved_.c_str()) != 0 || system(("rm -rf " + dir_).c_str()) != 0) {
+            ADD_FAILURE() << "cannot clean up " << dir_;
+        }
+    }
+    bool load(const platform::Image& img) {
+        const std::string name = "m" + std::to_string(n_++);
+        return ok_ && content::writeFile("lvls/" + name + ".tga", content::encodeTga(img)) &&
+               level.load(name);
+    }
+    Level level;
+
+  private:
+    std::string dir_, saved_;
+    bool ok_ = false;
+    int n_ = 0;
+};
+
+// The map tool's reading of a picture is the loader's: the same cells, entities in the
+// same order, the same player, stocks and goal.
+void expectToolReadsAsTheLoader(const platform::Image& img, const Level& level) {
+    const content::DecodedMap m = content::decodeMap(img);
+    ASSERT_EQ(m.width, level.width);
+    ASSERT_EQ(m.height, level.height);
+    for (int y = 0; y < level.height; ++y) {
+        for (int x = 0; x < level.width; ++x) {
+            const Cell& c = level.cell(x, y);
+            const CellKind loaded = c.noFloor     ? CellKind::Void
+                                    : !c.wall     ? CellKind::Floor
+                                    : c.breakable ? CellKind::Breakable
+                                                  : CellKind::Stone;
+            ASSERT_EQ(m.kind(x, y), loaded) << x << ", " << y;
+        }
+    }
+    ASSERT_EQ(m.entities.size(), level.entities.size());
+    auto it = level.entities.rbegin();  // the list holds the scan reversed
+    for (const content::DecodedEntity& e : m.entities) {
+        ASSERT_EQ((*it)->light, e.light) << e.x << ", " << e.y;
+        ASSERT_EQ((*it)->x, e.x + 0.5f);
+        ASSERT_EQ((*it)->y, e.y + 0.5f);
+        ASSERT_EQ(dynamic_cast<const Player*>(*it) != nullptr, e.player);
+        ++it;
+    }
+    ASSERT_EQ(level.player != nullptr, m.hasPlayer);
+    if (level.player) {
+        EXPECT_EQ(level.player->x, m.playerX + 0.5f);
+        EXPECT_EQ(level.player->y, m.playerY + 0.5f);
+        EXPECT_EQ(level.player->bombs, m.bombs);
+        EXPECT_EQ(level.player->lights, m.lights);
+    }
+    EXPECT_EQ(level.goalPercent, m.goal);
+}
+
 // The checker reads pictures by the loader's rules, hand-painted oddities included: two
 // starts, stocks painted before the start, a lightless entity, settings on object pixels.
 TEST(MapDecode, AgreesWithTheGamesLoader) {
@@ -275,42 +343,71 @@ TEST(MapDecode, AgreesWithTheGamesLoader) {
                             stocksFirst,
                             {withCell(kRoom, 5, 2, 'z')},
                             onSettings};
-    char tmpl[] = "/tmp/brimvale-decode-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    ASSERT_EQ(system(("mkdir -p " + dir + "/lvls").c_str()), 0);
-    char buf[PATH_MAX];
-    const std::string saved = getcwd(buf, sizeof buf) ? buf : ".";
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    Level level;
+    LoadedPicture loaded;
     int n = 0;
     for (const Painted& p : maps) {
-        SCOPED_TRACE(n);
-        const std::string name = "m" + std::to_string(n++);
+        SCOPED_TRACE(n++);
         const platform::Image img = paint(p);
-        ASSERT_TRUE(content::writeFile("lvls/" + name + ".tga", content::encodeTga(img)));
-        const content::DecodedMap m = content::decodeMap(img);
-        ASSERT_TRUE(level.load(name));
-        ASSERT_EQ(m.entities.size(), level.entities.size());
-        auto it = level.entities.rbegin();  // the list holds the scan reversed
-        for (const content::DecodedEntity& e : m.entities) {
-            EXPECT_EQ((*it)->light, e.light);
-            EXPECT_EQ((*it)->x, e.x + 0.5f);
-            EXPECT_EQ((*it)->y, e.y + 0.5f);
-            ++it;
-        }
-        ASSERT_EQ(level.player != nullptr, m.hasPlayer);
-        if (level.player) {
-            EXPECT_EQ(level.player->x, m.playerX + 0.5f);
-            EXPECT_EQ(level.player->y, m.playerY + 0.5f);
-            EXPECT_EQ(level.player->bombs, m.bombs);
-            EXPECT_EQ(level.player->lights, m.lights);
-        }
-        EXPECT_EQ(level.goalPercent, m.goal);
+        ASSERT_TRUE(loaded.load(img));
+        expectToolReadsAsTheLoader(img, loaded.level);
     }
-    level.clear();
-    ASSERT_EQ(chdir(saved.c_str()), 0);
-    EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
+}
+
+// Every red with every green, each row's settings with a blue of its own: one picture holds
+// each colour code, and each goes through the one pixel decoder to what the loader and the
+// map tool make of it.
+TEST(MapDecode, EveryColourCodeMeansTheSameToTheLoaderAndTheTool) {
+    platform::Image img;
+    img.width = img.height = 256;
+    img.pixels.resize(256 * 256 * 3);
+    for (int row = 0; row < 256; ++row) {
+        for (int col = 0; col < 256; ++col) {
+            unsigned char* px = &img.pixels[(static_cast<std::size_t>(row) * 256 + col) * 3];
+            px[0] = static_cast<unsigned char>(row);
+            px[1] = static_cast<unsigned char>(col);
+            px[2] = static_cast<unsigned char>((7 * row + col) % 256);
+        }
+    }
+    LoadedPicture loaded;
+    ASSERT_TRUE(loaded.load(img));
+    const Level& level = loaded.level;
+    expectToolReadsAsTheLoader(img, level);
+
+    // Cell by cell against the decoder: the loader's ground and the entities that stand there.
+    std::map<std::pair<int, int>, const Entity*> standing;
+    for (const Entity* e : level.entities) {
+        standing[{static_cast<int>(e->x), static_cast<int>(e->y)}] = e;
+    }
+    int sources = 0, players = 0;
+    mapcodes::forEachCell(img.pixels.data(), 256, 256,
+                          [&](int x, int y, const mapcodes::CellCode& code) {
+                              const Cell& c = level.cell(x, y);
+                              EXPECT_EQ(c.noFloor, code.ground == mapcodes::Ground::Void);
+                              EXPECT_EQ(c.breakable, code.ground == mapcodes::Ground::Breakable);
+                              EXPECT_EQ(c.isFloor(), code.ground == mapcodes::Ground::Floor);
+                              const auto found = standing.find({x, y});
+                              const Entity* e = found == standing.end() ? nullptr : found->second;
+                              switch (code.object) {
+                                  case mapcodes::Object::None:
+                                      EXPECT_EQ(e, nullptr) << x << ", " << y;
+                                      break;
+                                  case mapcodes::Object::Source:
+                                      ASSERT_NE(e, nullptr) << x << ", " << y;
+                                      EXPECT_EQ(e->light, code.light);
+                                      sources += 1;
+                                      break;
+                                  case mapcodes::Object::Player:
+                                      ASSERT_NE(dynamic_cast<const Player*>(e), nullptr);
+                                      players += 1;
+                                      break;
+                              }
+                          });
+    // Rows 1..100 are floor: greens 64..254 are sources there, 255 the start.
+    EXPECT_EQ(sources, 100 * 191);
+    EXPECT_EQ(players, 100);
+    EXPECT_EQ(level.entities.size(), 100u * 192);
+    // The last row scanned sets the goal.
+    EXPECT_EQ(level.goalPercent, (7 * 255 + 0) % 256);
 }
 
 // A source with every symbol; rows are 16 wide.
