@@ -66,6 +66,12 @@ bool startGame(int argc, const char* const* argv, LoopState& state) {
         return false;
     }
 
+    // Paced only when asked (the installed launcher asks): run as is, the game runs flat out.
+    if (pacingRequested(std::getenv("BRIMVALE_PACE"))) {
+        b.setSwapInterval(1);
+        state.pacer.emplace(b.refreshRate());
+    }
+
     // The framebuffer, not the requested size: they differ on scaled displays and on
     // full screens of another shape.
     if (b.hasGraphics()) {

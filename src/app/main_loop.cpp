@@ -176,9 +176,17 @@ void drawFrame(LoopState& state) {
     if (graphics) {
         drawFinish(screen);
     }
+    const double swapStart = state.pacer ? b.time() : 0.0;
     b.swapBuffers();
     if (game.cpuFriendly) {
         b.sleep(0.001);
+    }
+    if (state.pacer) {
+        const double wait = state.pacer->wait(swapStart, b.time());
+        if (wait > 0.0) {
+            b.sleep(wait);
+            b.pollEvents();
+        }
     }
 }
 

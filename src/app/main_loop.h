@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "app/frame_pacer.h"
 #include "world/step.h"
 
 // State the main loop keeps for its whole run: the world's step timers and the frame counter.
@@ -7,6 +10,8 @@ struct LoopState : world::StepTimers {
     double lastTime = 0.0;
     int frameCount = 0;
     double nextFpsUpdate = 0.0;
+    // Set when frames are paced to the display; unset, the loop runs flat out.
+    std::optional<FramePacer> pacer;
 };
 
 using world::kEntityStep;
@@ -17,7 +22,8 @@ constexpr double kMaxPassTime = 0.05;
 void primeLoop(LoopState& state);
 // Advances game time for one pass: cap, freeze, the catch-up steps. Returns dt used.
 double advanceTime(LoopState& state);
-// Draws one frame and presents it (everything after the catch-up steps).
+// Draws one frame and presents it (everything after the catch-up steps); when paced, sleeps
+// to the frame's deadline and then polls, so keys pressed meanwhile reach the next pass.
 void drawFrame(LoopState& state);
 // One whole pass of the loop.
 void runPass(LoopState& state);

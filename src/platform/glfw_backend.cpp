@@ -152,6 +152,17 @@ class GlfwBackend : public Backend {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 
+    void setSwapInterval(int interval) override { glfwSwapInterval(interval); }
+
+    int refreshRate() override {
+        GLFWmonitor* monitor = window_ != nullptr ? glfwGetWindowMonitor(window_) : nullptr;
+        if (monitor == nullptr) {
+            monitor = glfwGetPrimaryMonitor();  // a window: the main display's rate
+        }
+        const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+        return mode != nullptr ? mode->refreshRate : 0;
+    }
+
     // SIGINT and SIGTERM count as a close from the window system.
     bool closeRequested() override {
         return quitSignal() != 0 || (window_ != nullptr && glfwWindowShouldClose(window_));

@@ -35,6 +35,10 @@ class Backend {
     virtual void pollEvents() = 0;
     virtual void swapBuffers() = 0;
     virtual void sleep(double seconds) = 0;
+    // 1: the swap waits for the display's next refresh, where the driver honours it.
+    virtual void setSwapInterval(int) {}
+    // The display's refresh rate in Hz; 0 when unknown.
+    virtual int refreshRate() { return 0; }
     // True once the window system has asked the window to close.
     virtual bool closeRequested() = 0;
 

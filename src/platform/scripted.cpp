@@ -80,6 +80,14 @@ void ScriptedBackend::swapBuffers() {
     pads_.poll(callback_);
 }
 
+void ScriptedBackend::sleep(double seconds) {
+    sleeps_ += 1;
+    slept_ += seconds;
+    if (sleepAdvancesClock) {
+        now_ += seconds;
+    }
+}
+
 std::vector<unsigned char> ScriptedBackend::readPixels(int& width, int& height) {
     framebufferSize(width, height);
     return std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3);

@@ -35,7 +35,9 @@ class ScriptedBackend : public Backend {
     double time() override { return now_; }
     void pollEvents() override;
     void swapBuffers() override;
-    void sleep(double seconds) override { sleeps_ += 1; }
+    void sleep(double seconds) override;
+    void setSwapInterval(int interval) override { swapInterval = interval; }
+    int refreshRate() override { return displayRate; }
     bool closeRequested() override { return closeRequested_; }
     bool hasGraphics() override { return false; }
     // Without graphics, texture names are counted out and loads recorded, not performed.
@@ -65,6 +67,11 @@ class ScriptedBackend : public Backend {
     int polls() const { return polls_; }
     int swaps() const { return swaps_; }
     int sleeps() const { return sleeps_; }
+    // Seconds asked of sleep() in all; with sleepAdvancesClock the clock runs on by them.
+    double slept() const { return slept_; }
+    bool sleepAdvancesClock = false;
+    int swapInterval = 0;  // as last set; 0 until then
+    int displayRate = 0;   // what refreshRate() answers
     bool initFails = false;
     bool openFails = false;
     int openedWidth = 0, openedHeight = 0;
@@ -86,6 +93,7 @@ class ScriptedBackend : public Backend {
     pad::PadKeys pads_;
     bool closeRequested_ = false;
     int polls_ = 0, swaps_ = 0, sleeps_ = 0;
+    double slept_ = 0.0;
     unsigned nextTexture_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed launcher, started from an unrelated directory, runs the game inside its game
-# directory with the arguments it was given, and the game reaches its title screen.
+# directory with the arguments it was given and frame pacing on, and the game reaches its
+# title screen.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/install.bash"
 
@@ -27,7 +28,7 @@ wait_for_picture() {
 }
 
 start_xvfb 1280x1024x24
-(cd "$WORK/elsewhere" && exec "$WORK/prefix/bin/brimvale" -window -640 "two words" -x) \
+(cd "$WORK/elsewhere" && exec env -u BRIMVALE_PACE "$WORK/prefix/bin/brimvale" -window -640 "two words" -x) \
     >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
 wid=$(game_window)
@@ -40,6 +41,12 @@ wid=$(game_window)
     fail "the game runs in $(readlink "/proc/$GAME_PID/cwd"), not in $game_dir"
 args=$(tr '\0' '\n' <"/proc/$GAME_PID/cmdline" | tail -n +2)
 [ "$args" = $'-window\n-640\ntwo words\n-x' ] || fail "the game got the arguments: $args"
+# Started from the launcher (as from the desktop entry), the game paces its frames.
+environment=$(tr '\0' '\n' <"/proc/$GAME_PID/environ")
+case $'\n'$environment$'\n' in
+    *$'\nBRIMVALE_PACE=1\n'*) ;;
+    *) fail "the launcher did not switch frame pacing on" ;;
+esac
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
 

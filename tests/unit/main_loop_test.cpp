@@ -187,4 +187,102 @@ TEST_F(GamePassTest, StepsSeeTheKeyboardAndTheirSoundsPlayAfterThem) {
                                   sound.handleFor("sfx/expl.wav")}));
 }
 
+// The pacer's deadlines on a scripted timeline: each frame works, swaps, then sleeps what
+// the pacer says; the times at which the next passes begin.
+TEST(FramePacer, SleepsToTheNextDeadlineWithoutBurstsAfterAStall) {
+    struct Frame {
+        double work, swap;
+    };
+    struct Case {
+        const char* label;
+        double rate;
+        std::vector<Frame> frames;
+        std::vector<double> passStarts;
+    };
+    const Frame quick{0.002, 0.001};
+    const Case cases[] = {
+        {"an unknown rate counts as 60 Hz",
+         0.0,
+         {quick, quick, quick},
+         {0.003, 0.003 + 1.0 / 60, 0.003 + 2.0 / 60}},
+        {"quick frames at 50 Hz, a period apart",
+         50.0,
+         {quick, quick, quick, quick},
+         {0.003, 0.023, 0.043, 0.063}},
+        {"a driver that waits at the swap is not slept on top of",
+         60.0,
+         {{0.002, 0.0147}, {0.002, 0.0147}},
+         {0.0167, 0.0334}},
+        {"a frame late by less than a period keeps the rhythm",
+         50.0,
+         {quick, quick, {0.030, 0.001}, quick, quick},
+         {0.003, 0.023, 0.054, 0.063, 0.083}},
+        {"after a stall the rhythm starts afresh: no burst of short frames",
+         50.0,
+         {quick, quick, {0.100, 0.001}, quick, quick},
+         {0.003, 0.023, 0.124, 0.144, 0.164}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FramePacer pacer(c.rate);
+        double t = 0.0;
+        std::vector<double> starts;
+        for (const Frame& f : c.frames) {
+            t += f.work;
+            const double swapStart = t;
+            t += f.swap;
+            const double wait = pacer.wait(swapStart, t);
+            EXPECT_GE(wait, 0.0);
+            t += wait;
+            starts.push_back(t);
+        }
+        ASSERT_EQ(starts.size(), c.passStarts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_NEAR(starts[i], c.passStarts[i], 1e-9) << "pass " << i + 1;
+        }
+    }
+}
+
+// A scripted back end on which a key goes down while the loop sleeps.
+class KeyDuringSleep : public platform::ScriptedBackend {
+  public:
+    void sleep(double seconds) override {
+        ScriptedBackend::sleep(seconds);
+        if (key != 0) {
+            queueKey(key);
+            key = 0;
+        }
+    }
+    int key = 0;
+};
+
+TEST(PacedLoop, PassesFollowTheDisplayAndAKeyDuringTheSleepReachesTheNextPass) {
+    game = Game{};
+    level.clear();
+    KeyDuringSleep backend;
+    backend.sleepAdvancesClock = true;
+    platform::setBackend(&backend);
+    backend.setKeyCallback(keyCallback);
+    backend.setTime(100.0);
+    LoopState state;
+    primeLoop(state);
+    state.pacer.emplace(50.0);
+    for (int i = 0; i < 51; ++i) {
+        runPass(state);
+    }
+    // The first pass sets the rhythm; every later one sleeps to its deadline, 0.02 s on,
+    // and the 49 passes after a sleep step the game by that time: two entity steps each.
+    EXPECT_NEAR(backend.time(), 101.0, 1e-6);
+    EXPECT_NEAR(level.tickCount, 98, 1);
+    EXPECT_EQ(backend.sleeps(), 50);
+
+    // F toggles the frame rate; pressed during the sleep, it is read before the pass ends.
+    ASSERT_FALSE(game.showFps);
+    backend.key = key::F;
+    drawFrame(state);
+    EXPECT_TRUE(game.showFps);
+    platform::setBackend(nullptr);
+    game = Game{};
+}
+
 }  // namespace

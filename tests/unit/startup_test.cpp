@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/game.h"
+#include "app/main_loop.h"
 #include "level/level.h"
 #include "menus/menu.h"
 #include "platform/scripted.h"
@@ -147,6 +149,47 @@ TEST_F(EntryTest, CloseFromOutsideEndsTheGame) {
     EXPECT_EQ(run({"-window"}, out), 0);
     EXPECT_TRUE(game.quitRequested);
     EXPECT_EQ(backend.swaps(), 1);
+}
+
+// The switch the installed launcher sets reaches the loop: paced frames at the display's rate
+// with the swap asked to wait for it; without it the loop runs flat out and the swap is left
+// alone.
+TEST_F(EntryTest, PacingFollowsTheEnvironmentOnly) {
+    struct Case {
+        const char* value;  // null: unset
+        bool paced;
+    };
+    const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+    const char* before = std::getenv("BRIMVALE_PACE");
+    const std::string saved = before != nullptr ? before : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+        if (c.value != nullptr) {
+            setenv("BRIMVALE_PACE", c.value, 1);
+        } else {
+            unsetenv("BRIMVALE_PACE");
+        }
+        platform::ScriptedBackend b;
+        b.displayRate = 75;
+        platform::setBackend(&b);
+        LoopState state;
+        const char* argv[] = {"brimvale", "-window"};
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(startGame(2, argv, state));
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(state.pacer.has_value(), c.paced);
+        EXPECT_EQ(b.swapInterval, c.paced ? 1 : 0);
+        if (c.paced) {
+            EXPECT_DOUBLE_EQ(state.pacer->period(), 1.0 / 75);
+        }
+        shutDownGame();
+        platform::setBackend(&backend);
+    }
+    if (before != nullptr) {
+        setenv("BRIMVALE_PACE", saved.c_str(), 1);
+    } else {
+        unsetenv("BRIMVALE_PACE");
+    }
 }
 
 }  // namespace
