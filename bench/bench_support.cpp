@@ -110,10 +110,10 @@ int runAndSummarise(int argc, char** argv, const std::vector<Ratio>& ratios) {
         char target[48] = "";
         if (r.atLeast > 0) {
             std::snprintf(target, sizeof target, "(target >= %g)", r.atLeast);
-            verdict = value >= r.atLeast ? " met" : " MISSED";
+            verdict = value >= r.atLeast ? " met" : " not met";
         } else if (r.atMost > 0) {
             std::snprintf(target, sizeof target, "(target <= %g)", r.atMost);
-            verdict = value <= r.atMost ? " met" : " MISSED";
+            verdict = value <= r.atMost ? " met" : " not met";
         }
         std::printf("  %-52s %9.2f %s%s\n", r.label.c_str(), value, target, verdict.c_str());
     }

@@ -18,6 +18,7 @@
 #include "app/main_loop.h"
 #include "bench_support.h"
 #include "entities/entity.h"
+#include "entities/player.h"
 #include "level/level.h"
 #include "level/level_draw.h"
 #include "level/stress_map.h"
@@ -91,6 +92,63 @@ void stressFrame(benchmark::State& state, int size, int lights, bool plain) {
     plainLevelDrawing = false;
 }
 
+// Big maps cost what is on screen: the follow camera over the middle of a 256 x 256 stress
+// map with lights, settled, and over a 4096 x 4096 map that repeats its cells and light field
+// across every side with the entities moved onto the middle copy, so both frames show the
+// very same cells.
+constexpr int kViewTile = 256;
+
+void repeatLevel(Level& lvl, int times) {
+    const int w = lvl.width, h = lvl.height;
+    const std::vector<Cell> cells = lvl.cells;
+    const std::vector<float> corners = lvl.cornerLight;
+    const int bigW = w * times, bigH = h * times;
+    lvl.cells.resize(static_cast<std::size_t>(bigW) * bigH);
+    lvl.cornerLight.resize(static_cast<std::size_t>(bigW + 1) * (bigH + 1));
+    for (int y = 0; y < bigH; ++y) {
+        for (int x = 0; x < bigW; ++x) {
+            lvl.cells[static_cast<std::size_t>(y) * bigW + x] =
+                cells[static_cast<std::size_t>(y % h) * w + x % w];
+        }
+    }
+    for (int y = 0; y <= bigH; ++y) {
+        for (int x = 0; x <= bigW; ++x) {
+            lvl.cornerLight[static_cast<std::size_t>(y) * (bigW + 1) + x] =
+                corners[static_cast<std::size_t>(y % h) * (w + 1) + x % w];
+        }
+    }
+    lvl.width = bigW;
+    lvl.height = bigH;
+    const float shift = static_cast<float>(times / 2 * w);
+    for (Entity* e : lvl.entities) {
+        e->x += shift;
+        e->y += shift;
+    }
+}
+
+void viewFrame(benchmark::State& state, int size) {
+    StressMapOptions options;
+    options.size = kViewTile;
+    options.lights = 100;
+    options.player = true;
+    buildStressMap(level, options);
+    level.player->x = kViewTile / 2 + 0.5f;
+    level.player->y = kViewTile / 2 + 0.5f;
+    settle();
+    repeatLevel(level, size / kViewTile);
+    game.activeMenu = nullptr;
+    game.cameraMode = 1;
+    drawFrames(state);
+}
+
+void registerBigMapFrames(const std::string& size, std::vector<bench::Ratio>& ratios) {
+    const std::string small = "frame/" + size + "/view/256";
+    const std::string big = "frame/" + size + "/view/4096";
+    benchmark::RegisterBenchmark(small.c_str(), viewFrame, 256)->UseRealTime();
+    benchmark::RegisterBenchmark(big.c_str(), viewFrame, 4096)->UseRealTime();
+    ratios.push_back({size + " 4096 map / 256 map, same cells on screen", big, small, 0.0, 1.5});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +170,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot enter the game directory\n");
         return 1;
     }
+
+    // One raster thread unless told otherwise: with llvmpipe's own threads the figures
+    // wander by a third between runs.
+    setenv("LP_NUM_THREADS", "0", 0);
 
     // Start-up as the game does it, in a window of the asked size and without sound.
     platform::setBackend(platform::glfwBackend());
@@ -148,6 +210,8 @@ int main(int argc, char** argv) {
     // Culled runs against one block per cell: big maps stop paying for cells off screen.
     ratios.push_back(
         {size + " stress128 culled runs / plain cells", stress, stressPlain, 0.0, 0.6});
+
+    registerBigMapFrames(size, ratios);
 
     const int status = bench::runAndSummarise(static_cast<int>(args.size()), args.data(), ratios);
     level.clear();

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "entities/entity.h"
 #include "entities/entity_draw.h"
@@ -60,7 +62,117 @@ class ViewVolume {
         return all != 0;
     }
 
+    // The cells whose blocks (heights 0 to 1) can reach the view: the bounds, in cells, of
+    // where the view volume meets that slab, a cell wider on every side than rounding could
+    // need. False when the view cannot be bounded so (then every cell is a candidate).
+    bool cellBounds(int& x0, int& z0, int& x1, int& z1) const {
+        double inv[16];
+        if (!invert(inv)) {
+            return false;
+        }
+        // The volume's corners in world space: bit 0 x, bit 1 y, bit 2 z of the clip cube.
+        double corner[8][3];
+        for (int i = 0; i < 8; ++i) {
+            const double c[4] = {(i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0,
+                                 1.0};
+            double w[4];
+            for (int row = 0; row < 4; ++row) {
+                w[row] = inv[row] * c[0] + inv[4 + row] * c[1] + inv[8 + row] * c[2] +
+                         inv[12 + row] * c[3];
+            }
+            if (!(std::fabs(w[3]) > 1e-12)) {
+                return false;
+            }
+            for (int a = 0; a < 3; ++a) {
+                corner[i][a] = w[a] / w[3];
+            }
+        }
+        // The slab's part of a convex volume is bounded by the corners inside the slab and
+        // where the edges cross its two planes.
+        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+        const auto add = [&](double x, double z) {
+            lo[0] = std::min(lo[0], x);
+            hi[0] = std::max(hi[0], x);
+            lo[1] = std::min(lo[1], z);
+            hi[1] = std::max(hi[1], z);
+        };
+        for (int i = 0; i < 8; ++i) {
+            const double* a = corner[i];
+            if (a[1] >= 0.0 && a[1] <= 1.0) {
+                add(a[0], a[2]);
+            }
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                if ((i & bit) != 0) {
+                    continue;
+                }
+                const double* b = corner[i | bit];
+                for (const double plane : {0.0, 1.0}) {
+                    if ((a[1] < plane) != (b[1] < plane)) {
+                        const double t = (plane - a[1]) / (b[1] - a[1]);
+                        add(a[0] + t * (b[0] - a[0]), a[2] + t * (b[2] - a[2]));
+                    }
+                }
+            }
+        }
+        if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) {
+            x0 = z0 = 0;
+            x1 = z1 = -1;  // nothing of the slab is in view
+            return true;
+        }
+        const auto cellOf = [](double v) {
+            return static_cast<int>(std::max(-1e9, std::min(1e9, std::floor(v))));
+        };
+        x0 = cellOf(lo[0]) - 1;
+        z0 = cellOf(lo[1]) - 1;
+        x1 = cellOf(hi[0]) + 1;
+        z1 = cellOf(hi[1]) + 1;
+        return true;
+    }
+
   private:
+    // The inverse of the clip matrix, column-major; false when it has none.
+    bool invert(double out[16]) const {
+        double m[4][8];  // rows of [clip | identity]
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                m[row][col] = clip_[col * 4 + row];
+                m[row][4 + col] = row == col ? 1.0 : 0.0;
+            }
+        }
+        for (int col = 0; col < 4; ++col) {
+            int pivot = col;
+            for (int row = col + 1; row < 4; ++row) {
+                if (std::fabs(m[row][col]) > std::fabs(m[pivot][col])) {
+                    pivot = row;
+                }
+            }
+            if (!(std::fabs(m[pivot][col]) > 1e-12)) {
+                return false;
+            }
+            for (int k = 0; k < 8; ++k) {
+                std::swap(m[col][k], m[pivot][k]);
+            }
+            const double scale = 1.0 / m[col][col];
+            for (int k = 0; k < 8; ++k) {
+                m[col][k] *= scale;
+            }
+            for (int row = 0; row < 4; ++row) {
+                if (row != col && m[row][col] != 0.0) {
+                    const double f = m[row][col];
+                    for (int k = 0; k < 8; ++k) {
+                        m[row][k] -= f * m[col][k];
+                    }
+                }
+            }
+        }
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                out[col * 4 + row] = m[row][4 + col];
+            }
+        }
+        return true;
+    }
+
     float clip_[16];  // projection times model-view, column-major
 };
 
@@ -135,18 +247,27 @@ void drawCellsPlain(const Level& lvl) {
     }
 }
 
-// The cells in the order of the map, each with the vertices it always had. Runs of a row's
-// consecutive cells of one texture wholly outside the view are left out, and the cells drawn
-// share one glBegin block (one draw in the browser) until the texture changes, across rows
-// too. Neither changes a pixel: the cells drawn come in the same order as before, so depth
-// ties between them resolve as they always did.
+// The cells in the order of the map, each with the vertices it always had. Only the rows and
+// columns the view can reach are visited, so a big map costs what is on screen; within them,
+// runs of a row's consecutive cells of one texture wholly outside the view are left out, and
+// the cells drawn share one glBegin block (one draw in the browser) until the texture
+// changes, across rows too. None of it changes a pixel: the cells drawn come in the same
+// order as before, so depth ties between them resolve as they always did.
 void drawCells(const Level& lvl, const ViewVolume& view) {
+    int xFirst = 0, yFirst = 0, xLast = lvl.width - 1, yLast = lvl.height - 1;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (view.cellBounds(x0, y0, x1, y1)) {
+        xFirst = std::max(xFirst, x0);
+        yFirst = std::max(yFirst, y0);
+        xLast = std::min(xLast, x1);
+        yLast = std::min(yLast, y1);
+    }
     unsigned open = 0;
     bool isOpen = false;
     int inBlock = 0;
-    for (int y = 0; y < lvl.height; ++y) {
-        int x = 0;
-        while (x < lvl.width) {
+    for (int y = yFirst; y <= yLast; ++y) {
+        int x = xFirst;
+        while (x <= xLast) {
             if (lvl.cell(x, y).noFloor) {
                 ++x;
                 continue;
@@ -154,7 +275,7 @@ void drawCells(const Level& lvl, const ViewVolume& view) {
             const unsigned texture = cellTexture(lvl, x, y);
             int end = x + 1;
             bool walls = lvl.cell(x, y).wall;
-            while (end < lvl.width && end - x < kMaxRun &&
+            while (end <= xLast && end - x < kMaxRun &&
                    (lvl.cell(end, y).noFloor || cellTexture(lvl, end, y) == texture)) {
                 walls = walls || lvl.cell(end, y).wall;
                 ++end;

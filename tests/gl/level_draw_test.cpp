@@ -294,13 +294,62 @@ TEST(LevelDraw, DarknessDarkensAndTheLightsAfterItStillBrighten) {
     EXPECT_GT(shade(5.5, 1.5), floor + 60) << "light after the darkness";
 }
 
-// Runs of one texture in one block, runs and entities wholly off screen left out, and the
-// entities' squares batched into blocks give the frame of one block per cell and per square
-// with nothing left out: on a big map under the follow camera (most of it off screen, runs
-// cut at every edge of the view) and under the overview camera, with lights, darkness
-// sources and their smoke. Every corner is lit, so a run wrongly left out shows. The driver
-// may shade a few pixels a level or two apart when the draws it is given are split
-// differently, which is all that is allowed.
+namespace {
+
+// The frame the game draws against the one of one block per cell and per square with
+// nothing left out; both saved for a look when they differ. The driver may shade a few
+// pixels a level or two apart when the draws it is given are split differently, which is all
+// that is allowed. At least `lit` pixels must show the lit map.
+void expectPlainFrame(const std::string& label, int lit) {
+    gltest::Frame frames[2];
+    for (const bool plain : {false, true}) {
+        plainLevelDrawing = plain;
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setPerspectiveView();
+        placeCamera();
+        drawLevel(level);
+        frames[plain ? 1 : 0] = gltest::readFrame();
+    }
+    plainLevelDrawing = false;
+    EXPECT_GT(frames[1].count(0, 0, 799, 599, [](const auto& p) { return p[0] > 60; }), lit);
+    int off = 0;
+    for (std::size_t i = 0; i < frames[0].rgb.size(); ++i) {
+        off += std::abs(frames[0].rgb[i] - frames[1].rgb[i]) > 3 ? 1 : 0;
+    }
+    EXPECT_EQ(off, 0);
+    if (off != 0) {
+        gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/runs-" + label + ".png", frames[0]);
+        gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/plain-" + label + ".png", frames[1]);
+    }
+}
+
+// A stress map with a player and darkness sources that have puffed smoke for a while, every
+// corner lit, so a run or a row wrongly left out shows.
+void buildLitStressMap(int size) {
+    StressMapOptions options;
+    options.size = size;
+    options.player = true;
+    options.darkness = 4;
+    buildStressMap(level, options);
+    ASSERT_NE(level.player, nullptr);
+    const std::size_t built = level.entities.size();
+    const world::KeySet none;
+    world::Events events;
+    world::StepContext ctx{level, none, events};
+    for (int i = 0; i < 150; ++i) {
+        world::entityStep(ctx);
+    }
+    EXPECT_GT(level.entities.size(), built) << "the darkness puffs smoke";
+    std::fill(level.cornerLight.begin(), level.cornerLight.end(), 0.8f);
+}
+
+}  // namespace
+
+// Runs of one texture in one block, rows and columns out of view skipped, runs and entities
+// wholly off screen left out, and the entities' squares batched into blocks give the plain
+// frame: on a big map under the follow camera (most of it off screen, runs cut at every edge
+// of the view) and under the overview camera, with lights, darkness sources and their smoke.
 TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
     gltest::resetWorld();
     gltest::writeMap("tiles", {"#+.", "...", "#+."}, 50);
@@ -319,47 +368,43 @@ TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        StressMapOptions options;
-        options.size = c.size;
-        options.player = true;
-        options.darkness = 4;
-        buildStressMap(level, options);
-        ASSERT_NE(level.player, nullptr);
-        const std::size_t built = level.entities.size();
-        const world::KeySet none;
-        world::Events events;
-        world::StepContext ctx{level, none, events};
-        for (int i = 0; i < 150; ++i) {
-            world::entityStep(ctx);
-        }
-        EXPECT_GT(level.entities.size(), built) << "the darkness puffs smoke";
+        buildLitStressMap(c.size);
         level.player->x = c.playerX;
         level.player->y = c.playerY;
-        std::fill(level.cornerLight.begin(), level.cornerLight.end(), 0.8f);
         game.cameraMode = c.camera;
-        gltest::Frame frames[2];
-        for (const bool plain : {false, true}) {
-            plainLevelDrawing = plain;
-            glDepthMask(GL_TRUE);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            setPerspectiveView();
-            placeCamera();
-            drawLevel(level);
-            frames[plain ? 1 : 0] = gltest::readFrame();
-        }
-        plainLevelDrawing = false;
-        EXPECT_GT(frames[1].count(0, 0, 799, 599, [](const auto& p) { return p[0] > 60; }), 200000);
-        int off = 0;
-        for (std::size_t i = 0; i < frames[0].rgb.size(); ++i) {
-            off += std::abs(frames[0].rgb[i] - frames[1].rgb[i]) > 3 ? 1 : 0;
-        }
-        EXPECT_EQ(off, 0);
-        if (off != 0) {
-            gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/runs-" + c.label + ".png",
-                             frames[0]);
-            gltest::writePng(std::string(BRIMVALE_TEST_OUTPUT) + "/plain-" + c.label + ".png",
-                             frames[1]);
-        }
+        expectPlainFrame(c.label, 200000);
     }
+    level.clear();
+}
+
+// The follow camera scrolled across a map far bigger than the view, through its corners and
+// along its edges, and the overview camera over its middle: only the rows and columns in view
+// are visited, and the frame is still the plain one.
+TEST(LevelDraw, BigMapScrolledAcrossDrawsThePlainFrame) {
+    gltest::resetWorld();
+    gltest::writeMap("tiles", {"#+.", "...", "#+."}, 50);
+    ASSERT_TRUE(level.load("tiles"));
+    buildLitStressMap(512);
+    struct Stop {
+        const char* label;
+        float x, y;
+    };
+    const Stop stops[] = {
+        {"near corner", 0.5f, 0.5f},       {"near edge", 3.5f, 260.5f},
+        {"far-left corner", 1.5f, 511.5f}, {"middle", 256.5f, 256.5f},
+        {"between", 377.5f, 141.5f},       {"far edge", 300.5f, 510.5f},
+        {"right edge", 511.5f, 90.5f},     {"far corner", 511.5f, 511.5f},
+    };
+    game.cameraMode = 1;
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.label);
+        level.player->x = s.x;
+        level.player->y = s.y;
+        // In a corner the map covers a little over a quarter of the screen.
+        expectPlainFrame(std::string("512 follow, ") + s.label, 100000);
+    }
+    SCOPED_TRACE("overview");
+    game.cameraMode = 0;
+    expectPlainFrame("512 overview", 200000);
     level.clear();
 }
