@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "entities/player.h"
@@ -419,124 +420,258 @@ std::string strengthText(float s) {
 // (p - 15, p, p + 15) stay in the same three cells. Whether the figure can stand depends on
 // the runs only, and one step takes it within a pair of runs or into a neighbouring pair, so
 // the search walks pairs of runs: a few per cell instead of four hundred positions.
+//
+// The search keeps one byte per pair: whether the figure can stand there and whether the
+// search has been there. With the breakable walls opened, the figure stands everywhere it
+// stood before and more, so that search carries the first one on instead of starting over.
 class Reach {
   public:
-    Reach(const DecodedMap& m, bool breakableOpen) : m_(m), open_(breakableOpen) {
-        lo_ = -40;
-        runsX_ = runs(lo_, m.width * 20 + 80);
-        runsY_ = runs(lo_, m.height * 20 + 80);
+    explicit Reach(const DecodedMap& m) : m_(m) {
+        runsX_ = runs(kLo, m.width * 20 + 80);
+        runsY_ = runs(kLo, m.height * 20 + 80);
+        nx_ = runsX_.size();
+        ny_ = runsY_.size();
     }
 
-    bool walkable(int cx, int cy) const {
-        if (cx < 0 || cy < 0 || cx >= m_.width || cy >= m_.height) {
-            return false;
-        }
-        const CellKind k = m_.kind(cx, cy);
-        return k == CellKind::Floor || (open_ && k == CellKind::Breakable);
-    }
-
-    bool canStand(int px, int py) const {
+    bool canStand(int px, int py, bool open) const {
         static const int offsets[8][2] = {{15, 0},  {-15, 0},  {0, 15},   {0, -15},
                                           {15, 15}, {-15, 15}, {15, -15}, {-15, -15}};
         for (const auto& o : offsets) {
-            if (!walkable((px + o[0]) / 20, (py + o[1]) / 20)) {
+            if (!walkable((px + o[0]) / 20, (py + o[1]) / 20, open)) {
                 return false;
             }
         }
         return true;
     }
 
-    // Floor cells touched by the footprint anywhere the figure can walk from the start.
-    std::vector<bool> covered(int startX, int startY) const {
-        const int sx = startX * 20 + 10, sy = startY * 20 + 10;
-        if (!canStand(sx, sy)) {
-            return std::vector<bool>(m_.cells.size(), false);
-        }
-        // For every run across and every row of cells: whether the run's three cells are
-        // walkable there, and whether its outer two are (the footprint leaves out its centre).
-        const std::size_t nx = runsX_.size(), ny = runsY_.size();
-        const std::size_t rows = static_cast<std::size_t>(m_.height);
-        std::vector<unsigned char> all(nx * rows), outer(nx * rows);
-        for (int cy = 0; cy < m_.height; ++cy) {
-            for (std::size_t ix = 0; ix < nx; ++ix) {
-                const int* c = runsX_[ix].cells;
-                const bool ends = walkable(c[0], cy) && walkable(c[2], cy);
-                outer[cy * nx + ix] = ends;
-                all[cy * nx + ix] = ends && walkable(c[1], cy);
-            }
-        }
-        auto stands = [&](std::size_t ix, std::size_t iy) {
-            const int* c = runsY_[iy].cells;
-            for (int k = 0; k < 3; ++k) {
-                if (c[k] < 0 || c[k] >= m_.height) {
-                    return false;
-                }
-            }
-            return all[c[0] * nx + ix] && outer[c[1] * nx + ix] && all[c[2] * nx + ix];
-        };
-        // The cells the footprint touches from a stretch of pairs in one row: the runs' cells
-        // follow on from one another, so they make one block.
-        std::vector<unsigned char> cover(m_.cells.size(), 0);
-        auto touch = [&](std::size_t left, std::size_t right, std::size_t iy) {
-            const int* cys = runsY_[iy].cells;
-            for (int cy = std::max(cys[0], 0); cy <= std::min(cys[2], m_.height - 1); ++cy) {
-                const int first = std::max(runsX_[left].cells[0], 0);
-                const int last = std::min(runsX_[right].cells[2], m_.width - 1);
-                for (int cx = first; cx <= last; ++cx) {
-                    if (m_.kind(cx, cy) == CellKind::Floor) {
-                        cover[static_cast<std::size_t>(cy) * m_.width + cx] = 1;
-                    }
-                }
-            }
-        };
-        // A scanline fill: a whole stretch of a row of pairs at a time, seeding the rows
-        // above and below once per stretch they can be entered from.
-        std::vector<unsigned char> seen(nx * ny, 0);
-        std::vector<std::pair<std::size_t, std::size_t>> seeds;
-        seeds.push_back({runAt(runsX_, sx), runAt(runsY_, sy)});
-        while (!seeds.empty()) {
-            const std::size_t ix = seeds.back().first, iy = seeds.back().second;
-            seeds.pop_back();
-            if (seen[iy * nx + ix]) {
-                continue;
-            }
-            std::size_t left = ix, right = ix;
-            while (left > 0 && !seen[iy * nx + left - 1] && stands(left - 1, iy)) {
-                --left;
-            }
-            while (right + 1 < nx && !seen[iy * nx + right + 1] && stands(right + 1, iy)) {
-                ++right;
-            }
-            for (std::size_t x = left; x <= right; ++x) {
-                seen[iy * nx + x] = 1;
-            }
-            touch(left, right, iy);
-            for (std::size_t y : {iy - 1, iy + 1}) {
-                if (y >= ny) {
-                    continue;  // past either end, the first by wrapping round
-                }
-                bool inStretch = false;
-                for (std::size_t x = left; x <= right; ++x) {
-                    const bool enter = !seen[y * nx + x] && stands(x, y);
-                    if (enter && !inStretch) {
-                        seeds.push_back({x, y});
-                    }
-                    inStretch = enter;
-                }
-            }
-        }
-        return std::vector<bool>(cover.begin(), cover.end());
-    }
-
     bool canMoveFrom(int startX, int startY) const {
         const int sx = startX * 20 + 10, sy = startY * 20 + 10;
-        return canStand(sx + 1, sy) || canStand(sx - 1, sy) || canStand(sx, sy + 1) ||
-               canStand(sx, sy - 1);
+        return canStand(sx + 1, sy, false) || canStand(sx - 1, sy, false) ||
+               canStand(sx, sy + 1, false) || canStand(sx, sy - 1, false);
+    }
+
+    // Floor cells touched by the footprint anywhere the figure can walk from the start with
+    // the breakable walls closed; with `opened`, also those with them open.
+    std::vector<bool> covered(int startX, int startY, std::vector<bool>* opened) {
+        const int sx = startX * 20 + 10, sy = startY * 20 + 10;
+        const std::size_t start = runAt(runsY_, sy) * nx_ + runAt(runsX_, sx);
+        state_.assign(nx_ * ny_, 0);
+        edges_.assign((static_cast<std::size_t>(m_.width) + 1) * m_.height, 0);
+        markStanding(false);
+        if (canStand(sx, sy, false)) {
+            fill({start});
+        }
+        std::vector<bool> closed = cover();
+        if (opened != nullptr) {
+            markStanding(true);
+            std::vector<std::size_t> seeds = frontier();
+            if (canStand(sx, sy, true)) {
+                seeds.push_back(start);
+            }
+            fill(seeds);
+            *opened = cover();
+        }
+        state_ = std::vector<unsigned char>();
+        edges_ = std::vector<std::int16_t>();
+        return closed;
     }
 
   private:
+    static constexpr int kLo = -40;
+    static constexpr unsigned char kStands = 1, kSeen = 2;
+    static constexpr std::uint64_t kEight = 0x0101010101010101ull;  // bit 0 of every byte
+
+    static std::uint64_t chunk(const unsigned char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+
+    bool walkable(int cx, int cy, bool open) const {
+        if (cx < 0 || cy < 0 || cx >= m_.width || cy >= m_.height) {
+            return false;
+        }
+        const CellKind k = m_.kind(cx, cy);
+        return k == CellKind::Floor || (open && k == CellKind::Breakable);
+    }
+
+    // Sets whether the figure can stand at every pair, keeping where the search has been.
+    void markStanding(bool open) {
+        // For every run across in one row of cells: whether the run's three cells are
+        // walkable there (bit 0), and whether its outer two are (bit 1; the footprint leaves
+        // out its centre). The rows are asked for in order, so four are kept at a time. A
+        // row's cells get two walls each side, which the runs at the ends reach into.
+        constexpr int kPad = 2;
+        const std::size_t width = static_cast<std::size_t>(m_.width);
+        std::vector<unsigned char> walk(width + 2 * kPad + 1, 0);
+        std::vector<std::uint32_t> runCells(nx_ * 3);
+        for (std::size_t ix = 0; ix < nx_; ++ix) {
+            for (int k = 0; k < 3; ++k) {
+                runCells[ix * 3 + k] = static_cast<std::uint32_t>(runsX_[ix].cells[k] + kPad);
+            }
+        }
+        std::vector<unsigned char> cellRows[4];
+        int cellRowOf[4] = {-1, -1, -1, -1};
+        const auto runsIn = [&](int cy) -> const unsigned char* {
+            std::vector<unsigned char>& r = cellRows[cy & 3];
+            if (cellRowOf[cy & 3] != cy) {
+                cellRowOf[cy & 3] = cy;
+                r.resize(nx_);
+                for (int cx = 0; cx < m_.width; ++cx) {
+                    walk[static_cast<std::size_t>(cx + kPad)] = walkable(cx, cy, open) ? 1 : 0;
+                }
+                const unsigned char* w = walk.data();
+                const std::uint32_t* c = runCells.data();
+                for (std::size_t ix = 0; ix < nx_; ++ix, c += 3) {
+                    const int ends = w[c[0]] & w[c[2]];
+                    r[ix] = static_cast<unsigned char>((ends & w[c[1]]) | (ends << 1));
+                }
+            }
+            return r.data();
+        };
+        // Standing needs the rows of the footprint's three points inside the map.
+        for (std::size_t iy = 0; iy < ny_; ++iy) {
+            const int* c = runsY_[iy].cells;
+            if (c[0] < 0 || c[2] >= m_.height) {
+                continue;
+            }
+            const unsigned char* r0 = runsIn(c[0]);
+            const unsigned char* r1 = runsIn(c[1]);
+            const unsigned char* r2 = runsIn(c[2]);
+            unsigned char* st = &state_[iy * nx_];
+            std::size_t ix = 0;
+            for (; ix + 8 <= nx_; ix += 8) {
+                const std::uint64_t w =
+                    (chunk(st + ix) & ~kEight) |
+                    (chunk(r0 + ix) & (chunk(r1 + ix) >> 1) & chunk(r2 + ix) & kEight);
+                std::memcpy(st + ix, &w, 8);
+            }
+            for (; ix < nx_; ++ix) {
+                st[ix] = static_cast<unsigned char>((st[ix] & kSeen) |
+                                                    (r0[ix] & (r1[ix] >> 1) & r2[ix] & 1));
+            }
+        }
+    }
+
+    // Unvisited pairs where the figure stands next to a visited one.
+    std::vector<std::size_t> frontier() const {
+        std::vector<std::size_t> seeds;
+        const auto seen = [&](std::size_t ix, std::size_t iy) {
+            return ix < nx_ && iy < ny_ && (state_[iy * nx_ + ix] & kSeen) != 0;
+        };
+        for (std::size_t iy = 0; iy < ny_; ++iy) {
+            const unsigned char* row = &state_[iy * nx_];
+            for (std::size_t ix = 0; ix < nx_; ++ix) {
+                // Bytes of exactly kStands are standing and unvisited.
+                if (ix % 8 == 0 && ix + 8 <= nx_) {
+                    const std::uint64_t w = chunk(row + ix);
+                    if ((w & ~(w >> 1) & kEight) == 0) {
+                        ix += 7;
+                        continue;
+                    }
+                }
+                if (row[ix] == kStands && (seen(ix - 1, iy) || seen(ix + 1, iy) ||
+                                           seen(ix, iy - 1) || seen(ix, iy + 1))) {
+                    seeds.push_back(iy * nx_ + ix);
+                }
+            }
+        }
+        return seeds;
+    }
+
+    // A scanline fill: a whole stretch of a row of pairs at a time, seeding the rows above
+    // and below once per stretch they can be entered from. Eight pairs at a time where they
+    // are all alike: open floor is most of a big map.
+    void fill(std::vector<std::size_t> seeds) {
+        while (!seeds.empty()) {
+            const std::size_t ix = seeds.back() % nx_, iy = seeds.back() / nx_;
+            seeds.pop_back();
+            unsigned char* row = &state_[iy * nx_];
+            if (row[ix] != kStands) {
+                continue;
+            }
+            std::size_t left = ix, right = ix;
+            while (left >= 8 && chunk(row + left - 8) == kEight) {
+                left -= 8;
+            }
+            while (left > 0 && row[left - 1] == kStands) {
+                --left;
+            }
+            while (right + 8 < nx_ && chunk(row + right + 1) == kEight) {
+                right += 8;
+            }
+            while (right + 1 < nx_ && row[right + 1] == kStands) {
+                ++right;
+            }
+            std::memset(row + left, kStands | kSeen, right - left + 1);
+            touch(left, right, iy);
+            for (std::size_t y : {iy - 1, iy + 1}) {
+                if (y >= ny_) {
+                    continue;  // past either end, the first by wrapping round
+                }
+                const unsigned char* next = &state_[y * nx_];
+                bool inStretch = false;
+                std::size_t x = left;
+                while (x <= right) {
+                    if (x + 8 <= right + 1) {
+                        const std::uint64_t w = chunk(next + x);
+                        const bool none = (w & ~(w >> 1) & kEight) == 0;
+                        if ((inStretch && w == kEight) || (!inStretch && none)) {
+                            x += 8;
+                            continue;
+                        }
+                    }
+                    const bool enter = next[x] == kStands;
+                    if (enter && !inStretch) {
+                        seeds.push_back(y * nx_ + x);
+                    }
+                    inStretch = enter;
+                    ++x;
+                }
+            }
+        }
+    }
+
+    // The cells the footprint touches from a stretch of pairs in one row: the runs' cells
+    // follow on from one another, so they make one block, kept as where it starts and ends
+    // in each row of cells. A cell lies under a few stretches at most, so the sums stay small.
+    void touch(std::size_t left, std::size_t right, std::size_t iy) {
+        const std::size_t stride = static_cast<std::size_t>(m_.width) + 1;
+        const int* cys = runsY_[iy].cells;
+        const int first = std::max(runsX_[left].cells[0], 0);
+        const int last = std::min(runsX_[right].cells[2], m_.width - 1);
+        if (first > last) {
+            return;
+        }
+        for (int cy = std::max(cys[0], 0); cy <= std::min(cys[2], m_.height - 1); ++cy) {
+            const std::size_t at = static_cast<std::size_t>(cy) * stride;
+            edges_[at + static_cast<std::size_t>(first)] += 1;
+            edges_[at + static_cast<std::size_t>(last) + 1] -= 1;
+        }
+    }
+
+    std::vector<bool> cover() const {
+        const std::size_t width = static_cast<std::size_t>(m_.width);
+        std::vector<bool> out(m_.cells.size(), false);
+        for (std::size_t cy = 0; cy < static_cast<std::size_t>(m_.height); ++cy) {
+            int depth = 0;
+            for (std::size_t cx = 0; cx < width; ++cx) {
+                depth += edges_[cy * (width + 1) + cx];
+                const std::size_t i = cy * width + cx;
+                if (depth > 0 && m_.cells[i] == CellKind::Floor) {
+                    out[i] = true;
+                }
+            }
+        }
+        return out;
+    }
+
     // Positions first..last of one axis, whose points p - 15, p and p + 15 lie in cells[0],
-    // cells[1] and cells[2].
+    // cells[1] and cells[2]. Where the centre point shares a cell with an outer one, the
+    // cells the outer points need already include the centre's (every point but the centre
+    // has a partner across it on the other axis), so the centre counts as being in cells[0]:
+    // the runs on either side of a cell border then need the same cells, touch the same
+    // cells, and make one run.
     struct Run {
         int cells[3];
         int first;
@@ -546,7 +681,9 @@ class Reach {
     static std::vector<Run> runs(int lo, int span) {
         std::vector<Run> out;
         for (int p = lo; p < lo + span; ++p) {
-            const int c0 = (p - 15) / 20, c1 = p / 20, c2 = (p + 15) / 20;
+            const int c0 = (p - 15) / 20, c2 = (p + 15) / 20;
+            const int centre = p / 20;
+            const int c1 = centre == c2 ? c0 : centre;
             if (out.empty() || out.back().cells[0] != c0 || out.back().cells[1] != c1 ||
                 out.back().cells[2] != c2) {
                 out.push_back({{c0, c1, c2}, p, p});
@@ -566,9 +703,10 @@ class Reach {
     }
 
     const DecodedMap& m_;
-    bool open_;
-    int lo_;
     std::vector<Run> runsX_, runsY_;
+    std::size_t nx_ = 0, ny_ = 0;
+    std::vector<unsigned char> state_;
+    std::vector<std::int16_t> edges_;
 };
 
 }  // namespace
@@ -578,7 +716,13 @@ DecodedMap decodeMap(const platform::Image& image) {
 }
 
 std::vector<bool> reachableFloor(const DecodedMap& m, bool breakableOpen, int startX, int startY) {
-    return Reach(m, breakableOpen).covered(startX, startY);
+    Reach reach(m);
+    if (!breakableOpen) {
+        return reach.covered(startX, startY, nullptr);
+    }
+    std::vector<bool> opened;
+    reach.covered(startX, startY, &opened);
+    return opened;
 }
 
 CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight, bool backdrop) {
@@ -720,13 +864,18 @@ CheckReport checkMap(const platform::Image& image, int fileWidth, int fileHeight
     }
 
     if (m.hasPlayer && !backdrop) {
-        const Reach closed(m, false);
-        if (!closed.canMoveFrom(m.playerX, m.playerY)) {
+        Reach reach(m);
+        if (!reach.canMoveFrom(m.playerX, m.playerY)) {
             warn("the player cannot move from its start at " + cellText(m.playerX, m.playerY) +
                  ": every cell around it must be floor");
         } else {
-            const std::vector<bool> walked = closed.covered(m.playerX, m.playerY);
-            const std::vector<bool> blasted = Reach(m, true).covered(m.playerX, m.playerY);
+            // Opening the breakable walls matters only where there are some.
+            std::vector<bool> blasted;
+            const std::vector<bool> walked =
+                reach.covered(m.playerX, m.playerY, counts[1] > 0 ? &blasted : nullptr);
+            if (counts[1] == 0) {
+                blasted = walked;
+            }
             int never = 0, needBombs = 0;
             std::string neverAt, needAt;
             for (int y = 0; y < m.height; ++y) {
