@@ -6,7 +6,12 @@ namespace world {
 struct StepContext;
 }
 
-// Everything in a level that moves, glows or darkens.
+// A light of at most this size either way is no light at all: the entity is lightless. The
+// lighting scan and the player's suction stop at the first lightless entity of the list.
+constexpr float kNoLight = 0.0001f;
+
+// Everything in a level that moves, glows or darkens. A plain Entity is what the map places
+// (a light or darkness source, maybe of light 0) or the player sets down.
 class Entity {
   public:
     float x = 0.0f;
@@ -25,8 +30,11 @@ class Entity {
     virtual ~Entity() = default;
 
     // Outside the no-light band: a light or darkness source.
-    bool carriesLight() const { return light > 0.0001f || light < -0.0001f; }
+    bool carriesLight() const { return light > kNoLight || light < -kNoLight; }
     // Which end of the level's list a new one joins (Level::spawn). Sources, the player and
     // bombs lead, so the lighting scan and the suction may stop at the first lightless one.
+    // A kind that joins the front must keep its light while any light-bearing entity stands
+    // behind it (Level::brokenInvariant checks it); only plain map entities may be lightless
+    // there, and they do hide what stands behind them.
     virtual bool joinsFront() const { return true; }
 };

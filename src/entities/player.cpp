@@ -75,7 +75,7 @@ void Player::update(world::StepContext& ctx) {
     auto& list = level.entities;
     for (auto it = list.begin(); it != list.end();) {
         Entity* e = *it;
-        if (e->light < -0.0001f) {
+        if (e->light < -kNoLight) {
             const double d =
                 std::hypot(static_cast<double>(e->x - x), static_cast<double>(e->y - y));
             if (d >= 1.0) {
@@ -90,13 +90,13 @@ void Player::update(world::StepContext& ctx) {
                 stream->light = -0.0000001f;
                 level.spawn(stream);
             }
-            if (e->light >= -0.0001f) {
+            if (e->light >= -kNoLight) {
                 delete e;
                 it = list.erase(it);
             } else {
                 ++it;
             }
-        } else if (e->light < 0.0001f) {
+        } else if (e->light < kNoLight) {
             break;
         } else {
             ++it;

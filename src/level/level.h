@@ -92,8 +92,9 @@ struct Level {
     // Bytes the lighting step's per-source factors take now (at most the budget).
     std::size_t lightingCacheSize() const;
     // What the steps rely on between any two of them: no light-bearing entity behind a
-    // lightless particle, the player in the list, the lit share within 0..1. Empty when
-    // all hold, otherwise what is broken (for the simulator's checks and the fuzzers).
+    // lightless one that the map did not place (a particle, or any kind but the plain
+    // Entity), the player in the list, the lit share within 0..1. Empty when all hold,
+    // otherwise what is broken (for the simulator's checks, the fuzzers and the soak).
     std::string brokenInvariant() const;
 
   private:

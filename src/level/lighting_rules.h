@@ -2,8 +2,10 @@
 
 // The numbers of the lighting rules, shared by the game's lighting step (lighting.cpp) and
 // the plain one it must match (lighting_reference.cpp).
+#include "entities/entity.h"
+
 namespace lighting {
-constexpr float kLightThreshold = 0.0001f;
+constexpr float kLightThreshold = kNoLight;
 constexpr float kLightRangeSquared = 225.0f;  // 15 cells
 constexpr float kLightRange = 15.0f;
 constexpr float kDirectFactor = 0.55f;

@@ -114,9 +114,9 @@ std::string stateJson(const Level& lvl, const std::string& name, long long steps
     j += ", ";
     int lightSources = 0, darknessSources = 0, breakers = 0, particles = 0;
     for (const Entity* e : lvl.entities) {
-        if (e->light > 0.0001f)
+        if (e->light > kNoLight)
             lightSources += 1;
-        if (e->light < -0.0001f)
+        if (e->light < -kNoLight)
             darknessSources += 1;
         if (dynamic_cast<const Breaker*>(e) != nullptr)
             breakers += 1;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "entities/particle.h"
+#include "world/step.h"
 #include "world_support.h"
 
 using world_test::WorldTest;
@@ -50,7 +51,7 @@ TEST_F(LevelInvariants, EachBrokenRuleIsNamed) {
              level.entities.push_back(particle(0.0f));
              level.entities.push_back(particle(0.7f));
          },
-         "a light-bearing entity stands behind a particle"},
+         "a light-bearing entity stands behind a lightless particle"},
         {"player missing from the list",
          [&] { level.entities.remove(static_cast<Entity*>(level.player)); },
          "the player is not in the entity list"},
@@ -75,6 +76,42 @@ TEST_F(LevelInvariants, EachBrokenRuleIsNamed) {
             list.push_back(level.player);
         }
     }
+}
+
+// A kind of the shell's making that joins the front and loses its light where it stands,
+// as a light that fades out would: it hides every light behind it from the lighting scan.
+struct Fading : Entity {
+    explicit Fading(float x0, float y0) {
+        x = x0;
+        y = y0;
+        light = 0.5f;
+    }
+    void update(world::StepContext&) override { light = light > 0.1f ? light - 0.1f : 0.0f; }
+};
+
+TEST_F(LevelInvariants, ALightlessKindInFrontOfLightsIsReported) {
+    // Lights all over the room; a fading entity joins the front of the list.
+    loadCells({"########", "#PL.L.L#", "#L.L.L.#", "#.L.L.L#", "#L.L.L.#", "#.L.L.L#", "#L.L.L.#",
+               "########"},
+              90);
+    for (int i = 0; i < 60; ++i) {
+        lightingStep();
+    }
+    const float lit = level.litShare;
+    ASSERT_GT(lit, 0.9f);
+    level.spawn(new Fading(4.5f, 4.5f));
+    for (int i = 0; i < 4; ++i) {
+        entityStep();
+        ASSERT_EQ(level.brokenInvariant(), "") << "still lit, step " << i;
+    }
+    entityStep();  // out: lightless at the front
+    EXPECT_EQ(level.brokenInvariant(),
+              "a light-bearing entity stands behind a lightless entity the map did not place");
+    // What the rule keeps away: the scan stops at it, and the room goes dark.
+    for (int i = 0; i < 60; ++i) {
+        lightingStep();
+    }
+    EXPECT_LT(level.litShare, 0.5f * lit);
 }
 
 }  // namespace
