@@ -36,7 +36,7 @@ class Entities : public WorldTest {
     bool orderHolds() const {
         bool lightless = false;
         for (const Entity* e : level.entities) {
-            const bool carries = e->light > 0.0001f || e->light < -0.0001f;
+            const bool carries = e->light > kNoLight || e->light < -kNoLight;
             if (carries && lightless)
                 return false;
             if (!carries)
