@@ -391,7 +391,9 @@ int main(int argc, char** argv) {
     paint(canvas, writer);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (!canvas.write(argv[2])) {
+    // Mostly flat background around the text: run-length encoding shrinks it for the browser's
+    // download.
+    if (!canvas.write(argv[2], true)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

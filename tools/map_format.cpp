@@ -310,9 +310,9 @@ platform::Image compile(const MapSource& source) {
     return image;
 }
 
-std::vector<unsigned char> encodeTga(const platform::Image& image) {
+std::vector<unsigned char> encodeTga(const platform::Image& image, bool runLength) {
     std::vector<unsigned char> out(18, 0);
-    out[2] = 2;  // uncompressed true colour
+    out[2] = runLength ? 10 : 2;  // true colour, run-length encoded or not
     out[12] = static_cast<unsigned char>(image.width & 0xff);
     out[13] = static_cast<unsigned char>(image.width >> 8);
     out[14] = static_cast<unsigned char>(image.height & 0xff);
@@ -320,10 +320,50 @@ std::vector<unsigned char> encodeTga(const platform::Image& image) {
     out[16] = 24;
     out[17] = 0;  // bottom-left origin: the rows are stored bottom first, as delivered
     out.reserve(18 + image.pixels.size());
-    for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
-        out.push_back(image.pixels[i + 2]);
-        out.push_back(image.pixels[i + 1]);
-        out.push_back(image.pixels[i]);
+    auto pixel = [&](std::size_t i) {
+        out.push_back(image.pixels[i * 3 + 2]);
+        out.push_back(image.pixels[i * 3 + 1]);
+        out.push_back(image.pixels[i * 3]);
+    };
+    const std::size_t count = image.pixels.size() / 3;
+    if (!runLength) {
+        for (std::size_t i = 0; i < count; ++i) {
+            pixel(i);
+        }
+        return out;
+    }
+    auto same = [&](std::size_t a, std::size_t b) {
+        return std::equal(image.pixels.begin() + a * 3, image.pixels.begin() + a * 3 + 3,
+                          image.pixels.begin() + b * 3);
+    };
+    // Packets of at most 128 pixels that never cross a row (older readers need that): a run
+    // of one repeated pixel from 2 on, otherwise literal pixels up to the next such run.
+    const std::size_t width = image.width > 0 ? static_cast<std::size_t>(image.width) : 1;
+    for (std::size_t row = 0; row < count; row += width) {
+        const std::size_t end = std::min(count, row + width);
+        std::size_t i = row;
+        while (i < end) {
+            std::size_t run = 1;
+            while (i + run < end && run < 128 && same(i, i + run)) {
+                ++run;
+            }
+            if (run >= 2) {
+                out.push_back(static_cast<unsigned char>(0x80 | (run - 1)));
+                pixel(i);
+                i += run;
+                continue;
+            }
+            std::size_t literal = 1;
+            while (i + literal < end && literal < 128 &&
+                   !(i + literal + 1 < end && same(i + literal, i + literal + 1))) {
+                ++literal;
+            }
+            out.push_back(static_cast<unsigned char>(literal - 1));
+            for (std::size_t k = 0; k < literal; ++k) {
+                pixel(i + k);
+            }
+            i += literal;
+        }
     }
     return out;
 }

@@ -52,8 +52,9 @@ bool readSource(const std::string& path, MapSource& out, std::string& error);
 // the bottom, each row left to right. Settings go into the first three pixels of every row.
 platform::Image compile(const MapSource& source);
 
-// A 24-bit uncompressed TGA file of the picture, bottom-left origin.
-std::vector<unsigned char> encodeTga(const platform::Image& image);
+// A 24-bit TGA file of the picture, bottom-left origin; run-length encoded (type 10) on
+// request, which the game's reader takes as well.
+std::vector<unsigned char> encodeTga(const platform::Image& image, bool runLength = false);
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // What the game makes of a map picture, following its decoding rules.

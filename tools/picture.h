@@ -57,7 +57,9 @@ struct Canvas {
         }
         return img;
     }
-    bool write(const std::string& path) const { return writeFile(path, encodeTga(image())); }
+    bool write(const std::string& path, bool runLength = false) const {
+        return writeFile(path, encodeTga(image(), runLength));
+    }
 };
 
 inline uint32_t hash2(int x, int y, uint32_t seed) {

@@ -510,3 +510,55 @@ TEST(MapSource, StrengthsRoundToTheNearestCode) {
 }
 
 }  // namespace
+
+TEST(TgaFile, RunLengthPicturesReadBackPixelForPixel) {
+    // Each picture's pixels given as a colour index per pixel, rows from the bottom; sides are
+    // powers of two, which the reader keeps as they are.
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<int> colours;
+    };
+    auto repeat = [](int n, int colour) { return std::vector<int>(std::size_t(n), colour); };
+    std::vector<int> longRuns = repeat(512, 1);  // runs past 128, and rows of 256 that match
+    std::vector<int> mixed;
+    for (int i = 0; i < 32; ++i) {
+        mixed.push_back(i % 7 < 3 ? 2 : i);  // runs of 3 between lone pixels
+    }
+    std::vector<int> noise;
+    for (int i = 0; i < 8 * 2; ++i) {
+        noise.push_back(i * 37 % 11);
+    }
+    const std::vector<Case> cases = {
+        {"one pixel", 1, 1, {5}},
+        {"long runs over two rows", 256, 2, longRuns},
+        {"runs between lone pixels", 8, 4, mixed},
+        {"no two alike in a row", 8, 2, noise},
+        {"a run ending a row, a lone pixel starting the next", 4, 2, {1, 4, 4, 4, 6, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Image img;
+        img.width = c.width;
+        img.height = c.height;
+        for (int colour : c.colours) {
+            img.pixels.insert(img.pixels.end(), {static_cast<unsigned char>(colour * 20),
+                                                 static_cast<unsigned char>(255 - colour),
+                                                 static_cast<unsigned char>(colour * 3)});
+        }
+        const std::vector<unsigned char> file = content::encodeTga(img, true);
+        EXPECT_EQ(file[2], 10);
+        platform::Image back;
+        ASSERT_TRUE(platform::decodeTga(file.data(), file.size(), back));
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.height, c.height);
+        EXPECT_EQ(back.pixels, img.pixels);
+        // Cut short by a byte, the file is refused rather than read as a picture.
+        EXPECT_FALSE(platform::decodeTga(file.data(), file.size() - 1, back));
+    }
+    // A flat picture shrinks to a few packets.
+    platform::Image flat;
+    flat.width = flat.height = 64;
+    flat.pixels.assign(64 * 64 * 3, 9);
+    EXPECT_LT(content::encodeTga(flat, true).size(), 18 + 64 * 4 * 4);
+}
