@@ -8,8 +8,23 @@ const path = require('path');
 
 const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+    '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
 };
+
+// Precompressed copies beside a file (web/compress.js), in the order they are preferred.
+const encodings = [['br', '.br'], ['gzip', '.gz']];
+
+// The content codings an Accept-Encoding header allows, by name ("*" stands for any other).
+function acceptedEncodings(header) {
+    const allowed = new Map();
+    for (const part of String(header || '').split(',')) {
+        const [name, ...params] = part.trim().toLowerCase().split(';');
+        if (!name) continue;
+        const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+        allowed.set(name, !q || Number(q.slice(2)) > 0);
+    }
+    return (coding) => (allowed.has(coding) ? allowed.get(coding) : allowed.get('*') === true);
+}
 
 // Serves `root` on `port` of 127.0.0.1 (0: a free one); resolves to { server, url }. Only
 // files inside `root` are served.
@@ -31,15 +46,30 @@ function serve(root, port = 0) {
             res.end();
             return;
         }
-        fs.readFile(file, (err, data) => {
-            if (err) {
-                res.writeHead(404);
-                res.end();
-                return;
-            }
-            res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-            res.end(data);
-        });
+        const accepts = acceptedEncodings(req.headers['accept-encoding']);
+        const candidates = encodings.filter(([coding]) => accepts(coding))
+            .map(([coding, suffix]) => [coding, file + suffix]).concat([[null, file]]);
+        const tryNext = () => {
+            const [coding, candidate] = candidates.shift();
+            fs.readFile(candidate, (err, data) => {
+                if (err && candidates.length > 0) return tryNext();
+                if (err) {
+                    res.writeHead(404);
+                    res.end();
+                    return;
+                }
+                const headers = {
+                    'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                    'Content-Length': data.length,
+                    // Caches keep one answer per coding.
+                    'Vary': 'Accept-Encoding',
+                };
+                if (coding) headers['Content-Encoding'] = coding;
+                res.writeHead(200, headers);
+                res.end(data);
+            });
+        };
+        tryNext();
     });
     return new Promise((resolve, reject) => {
         server.once('error', reject);
@@ -49,7 +79,7 @@ function serve(root, port = 0) {
     });
 }
 
-module.exports = { serve };
+module.exports = { serve, acceptedEncodings };
 
 if (require.main === module) {
     const [root, port] = process.argv.slice(2);

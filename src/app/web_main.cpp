@@ -69,6 +69,16 @@ EMSCRIPTEN_KEEPALIVE int brimvale_help_shown() {
 EMSCRIPTEN_KEEPALIVE int brimvale_goal_reached() {
     return level.goalReached ? 1 : 0;
 }
+EMSCRIPTEN_KEEPALIVE int brimvale_muted() {
+    return game.soundMuted ? 1 : 0;
+}
+// The page's mute button, and its answer to the page being left.
+EMSCRIPTEN_KEEPALIVE void brimvale_toggle_mute() {
+    toggleMute();
+}
+EMSCRIPTEN_KEEPALIVE void brimvale_focus_lost() {
+    focusLost();
+}
 EMSCRIPTEN_KEEPALIVE int brimvale_level_index() {
     return game.levelIndex;
 }
@@ -77,6 +87,15 @@ EMSCRIPTEN_KEEPALIVE double brimvale_player_x() {
 }
 EMSCRIPTEN_KEEPALIVE double brimvale_player_y() {
     return level.player != nullptr ? level.player->y : NAN;
+}
+EMSCRIPTEN_KEEPALIVE int brimvale_player_lights() {
+    return level.player != nullptr ? level.player->lights : -1;
+}
+// GL's viewport, 0 to 3: x, y, width, height of the picture in the canvas.
+EMSCRIPTEN_KEEPALIVE int brimvale_viewport(int i) {
+    GLint v[4] = {};
+    glGetIntegerv(GL_VIEWPORT, v);
+    return i >= 0 && i < 4 ? v[i] : 0;
 }
 EMSCRIPTEN_KEEPALIVE int brimvale_level_count() {
     return static_cast<int>(levelList.size());

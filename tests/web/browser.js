@@ -16,8 +16,9 @@ function chromiumPath() {
     throw new Error('no chromium: scripts/setup installs it');
 }
 
-// Headless Chromium drawing WebGL on SwiftShader, with a fresh profile that is removed on close.
-async function launch() {
+// Headless Chromium drawing WebGL on SwiftShader, with a fresh profile that is removed on close;
+// `extraArgs` go to Chromium as well.
+async function launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brimvale-chromium-'));
     const args = [
         '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
@@ -28,6 +29,7 @@ async function launch() {
         '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
         '--disable-backgrounding-occluded-windows',
     ];
+    args.push(...extraArgs);
     // Chromium's sandbox cannot start as root (CI runs as root).
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     const browser = await puppeteer.launch({

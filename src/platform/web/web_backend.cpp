@@ -47,6 +47,9 @@ EM_JS(int, readStandardPad, (int index, unsigned char* buttons, int maxButtons, 
     HEAP32[axisCount >> 2] = na;
     return 1;
 });
+// The page sizes the canvas's backing store (its CSS size in device pixels).
+EM_JS(int, canvasWidth, (), { return Module.canvas.width; });
+EM_JS(int, canvasHeight, (), { return Module.canvas.height; });
 EM_JS(int, padSlots, (), {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     return pads ? pads.length : 0;
@@ -94,7 +97,8 @@ class WebBackend : public Backend {
     }
     void terminate() override { glfw().terminate(); }
     void framebufferSize(int& width, int& height) override {
-        glfw().framebufferSize(width, height);
+        width = canvasWidth();
+        height = canvasHeight();
     }
     void setKeyCallback(KeyCallback callback) override { glfw().setKeyCallback(callback); }
     void setFocusCallback(FocusCallback callback) override { glfw().setFocusCallback(callback); }

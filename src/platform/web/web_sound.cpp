@@ -23,7 +23,8 @@ EM_JS(int, webAudioOpen, (int rate, int channels), {
     }
     // Browsers keep a context silent until the page has had a key press or a click.
     var resume = function() {
-        if (audio.context.state !== 'running') audio.context.resume();
+        // A closed context (the game has ended) cannot be resumed.
+        if (audio.context.state === 'suspended') audio.context.resume().catch(function() {});
     };
     ['keydown', 'mousedown', 'touchstart'].forEach(function(name) {
         window.addEventListener(name, resume, true);
