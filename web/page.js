@@ -15,9 +15,14 @@
     // 'loading', 'playing', 'ended' or 'failed'.
     let state = 'loading';
 
-    // The status box over the game: a message, the loading bar, and one button.
+    // The status box over the game: a message, the loading bar, and one button (made here for
+    // a page that brings only the box).
+    const status = $('status');
+    if (status && !$('message')) {
+        status.innerHTML = '<p id="message"></p><progress id="progress" max="100"></progress>' +
+            '<button id="action" type="button" hidden></button>';
+    }
     function show(text, { percent, button, onClick } = {}) {
-        const status = $('status');
         if (!status) return;
         status.hidden = text === null;
         if (text === null) return;
