@@ -253,14 +253,26 @@ void drawCellsPlain(const Level& lvl) {
 // the cells drawn share one glBegin block (one draw in the browser) until the texture
 // changes, across rows too. None of it changes a pixel: the cells drawn come in the same
 // order as before, so depth ties between them resolve as they always did.
-void drawCells(const Level& lvl, const ViewVolume& view) {
+// The cells the view can reach, when it can be bounded (see ViewVolume::cellBounds).
+struct CellBounds {
+    bool known = false;
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+
+    explicit CellBounds(const ViewVolume& view) { known = view.cellBounds(x0, z0, x1, z1); }
+    // A box lying within heights 0 to 1 that is wholly outside them cannot be seen.
+    bool misses(float xLo, float zLo, float xHi, float zHi) const {
+        return known && (xHi < static_cast<float>(x0) || xLo > static_cast<float>(x1 + 1) ||
+                         zHi < static_cast<float>(z0) || zLo > static_cast<float>(z1 + 1));
+    }
+};
+
+void drawCells(const Level& lvl, const ViewVolume& view, const CellBounds& bounds) {
     int xFirst = 0, yFirst = 0, xLast = lvl.width - 1, yLast = lvl.height - 1;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (view.cellBounds(x0, y0, x1, y1)) {
-        xFirst = std::max(xFirst, x0);
-        yFirst = std::max(yFirst, y0);
-        xLast = std::min(xLast, x1);
-        yLast = std::min(yLast, y1);
+    if (bounds.known) {
+        xFirst = std::max(xFirst, bounds.x0);
+        yFirst = std::max(yFirst, bounds.z0);
+        xLast = std::min(xLast, bounds.x1);
+        yLast = std::min(yLast, bounds.z1);
     }
     unsigned open = 0;
     bool isOpen = false;
@@ -318,6 +330,7 @@ void drawLevel(Level& lvl) {
     glEnable(GL_TEXTURE_2D);
 
     const ViewVolume view;
+    const CellBounds bounds(view);
     // Cells too small for their corner grid (a level filled by hand) are not drawn.
     const bool gridOk =
         lvl.cells.size() == static_cast<std::size_t>(lvl.width) * lvl.height &&
@@ -325,7 +338,7 @@ void drawLevel(Level& lvl) {
     if (gridOk && plainLevelDrawing) {
         drawCellsPlain(lvl);
     } else if (gridOk) {
-        drawCells(lvl, view);
+        drawCells(lvl, view, bounds);
     }
 
     if (flareTexture == 0) {
@@ -346,9 +359,11 @@ void drawLevel(Level& lvl) {
     for (Entity* e : lvl.entities) {
         // Everything an entity draws lies flat between heights 0.35 and 0.65, within a pulse
         // of its size or the player's outer glow of its centre.
+        // A map full of lights has most of them far off: the bounds turn those away cheaply.
         const float reach = 1.2f * std::fabs(e->size) + 1.8f;
         if (plainLevelDrawing ||
-            !view.outside(e->x - reach, 0.35f, e->y - reach, e->x + reach, 0.65f, e->y + reach)) {
+            (!bounds.misses(e->x - reach, e->y - reach, e->x + reach, e->y + reach) &&
+             !view.outside(e->x - reach, 0.35f, e->y - reach, e->x + reach, 0.65f, e->y + reach))) {
             e->draw(canvas, lvl.clock);
         }
     }

@@ -324,11 +324,12 @@ void expectPlainFrame(const std::string& label, int lit) {
     }
 }
 
-// A stress map with a player and darkness sources that have puffed smoke for a while, every
-// corner lit, so a run or a row wrongly left out shows.
-void buildLitStressMap(int size) {
+// A stress map with a player, lights and darkness sources that have puffed smoke for a while,
+// every corner lit, so a run or a row wrongly left out shows.
+void buildLitStressMap(int size, int lights) {
     StressMapOptions options;
     options.size = size;
+    options.lights = lights;
     options.player = true;
     options.darkness = 4;
     buildStressMap(level, options);
@@ -368,7 +369,7 @@ TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        buildLitStressMap(c.size);
+        buildLitStressMap(c.size, 10);
         level.player->x = c.playerX;
         level.player->y = c.playerY;
         game.cameraMode = c.camera;
@@ -379,12 +380,13 @@ TEST(LevelDraw, RunsCullingAndBatchedEntitiesKeepEveryPixel) {
 
 // The follow camera scrolled across a map far bigger than the view, through its corners and
 // along its edges, and the overview camera over its middle: only the rows and columns in view
-// are visited, and the frame is still the plain one.
+// are visited, lights far off are turned away by them, and the frame is still the plain one.
 TEST(LevelDraw, BigMapScrolledAcrossDrawsThePlainFrame) {
     gltest::resetWorld();
     gltest::writeMap("tiles", {"#+.", "...", "#+."}, 50);
     ASSERT_TRUE(level.load("tiles"));
-    buildLitStressMap(512);
+    // Lights all over, so some stand on every edge of every view.
+    buildLitStressMap(512, 4096);
     struct Stop {
         const char* label;
         float x, y;
