@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -33,11 +35,13 @@ namespace {
 constexpr int kStatusNoMap = 1;
 constexpr int kStatusBadInput = 2;
 constexpr int kStatusBrokenInvariant = 3;
+constexpr int kStatusNoOutput = 4;
 
 const char* const kUsage =
     "usage: brimvale-sim [--root DIR] NAME [--steps N] [--input FILE] [--until-goal] "
     "[--cells]\n"
-    "                    [--random-keys SEED [--no-chord]] [--check-invariants] [--peak]\n";
+    "                    [--random-keys SEED [--no-chord]] [--check-invariants] [--peak]\n"
+    "Every argument after \"--\" is the name, as in: brimvale-sim --steps 10 -- -rf\n";
 
 struct Options {
     std::string root;
@@ -111,8 +115,21 @@ int parseOptions(int argc, char** argv, Options& o) {
         return kStatusBadInput;
     };
     bool haveName = false;
+    bool options = true;  // until "--": what follows it is only names
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+            continue;
+        }
+        if (!options || arg.size() < 2 || arg[0] != '-') {
+            if (haveName) {
+                return usage("more than one level name");
+            }
+            o.name = arg;
+            haveName = true;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) {
                 return false;
@@ -147,13 +164,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.checkInvariants = true;
         } else if (arg == "--peak") {
             o.peak = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage("unknown option " + arg);
-        } else if (haveName) {
-            return usage("more than one level name");
         } else {
-            o.name = arg;
-            haveName = true;
+            return usage("unknown option " + arg);
         }
     }
     if (!haveName) {
@@ -268,11 +280,23 @@ int main(int argc, char** argv) {
     shown.maxEntities = options.checkInvariants;
     shown.maxEntitiesSeen = checks.maxEntities;
     const std::string json = world::stateJson(level, options.name, stepsRun, shown);
+    // A full disk shows only when the buffer goes out; the JSON is the result, so a run that
+    // cannot deliver it has failed.
     std::fwrite(json.data(), 1, json.size(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const bool written =
+        std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fclose(stdout) == 0;
+    const int writeErrno = errno;
     level.clear();
     if (!broken.empty()) {
         error("brimvale-sim: " + broken);
+    }
+    if (!written) {
+        error(std::string("brimvale-sim: cannot write the output") +
+              (writeErrno != 0 ? std::string(": ") + std::strerror(writeErrno) : ""));
+        return kStatusNoOutput;
+    }
+    if (!broken.empty()) {
         return kStatusBrokenInvariant;
     }
     return 0;

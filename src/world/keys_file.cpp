@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -193,6 +194,10 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
     out = Script();
     std::string line;
     int number = 0;
+    // Each lighting line and how many entity steps its last lighting step comes after: the game
+    // runs no lighting step past the entity steps it recorded.
+    std::vector<std::pair<int, long long>> lightingLines;
+    long long lightingAt = 0;
     while (std::getline(in, line)) {
         number += 1;
         const std::size_t hash = line.find('#');
@@ -206,10 +211,17 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
         }
         const std::string where = path + ":" + std::to_string(number) + ": ";
         bool handled = false;
+        const std::size_t lightingBefore = out.lighting.size();
         if (!parseRecordingLine(word, words, out, where, handled, error)) {
             return false;
         }
         if (handled) {
+            for (std::size_t j = lightingBefore; j < out.lighting.size(); ++j) {
+                lightingAt += out.lighting[j].after;
+            }
+            if (out.lighting.size() > lightingBefore) {
+                lightingLines.emplace_back(number, lightingAt);
+            }
             continue;
         }
         Segment segment;
@@ -235,6 +247,13 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
     if (in.bad()) {
         error = path + ": cannot read the input file";
         return false;
+    }
+    for (const auto& [at, after] : lightingLines) {
+        if (after > out.total) {
+            error = path + ":" + std::to_string(at) + ": a lighting step after entity step " +
+                    std::to_string(after) + ", past the last of " + std::to_string(out.total);
+            return false;
+        }
     }
     return true;
 }

@@ -171,6 +171,7 @@ check_input_error "no count" 3 '# keys\n\nLeft 5\n'
 check_input_error "negative count" 1 '-4 Up\n'
 check_input_error "count with letters" 1 '4x Up\n'
 check_input_error "lighting step with a bad key" 2 '4 Up\nlighting 2=Up+Jump\n'
+check_input_error "lighting step past the entity steps" 3 'tick 5\n4 Up\nlighting 2x2 1\n'
 
 sim missing --steps 10
 expect_status 1 "missing map"
@@ -186,11 +187,36 @@ expect_status 1 "unreadable map"
 sim room --input "$WORK/cheat.keys" --steps 2147483647 --until-goal
 [ "$(field "$OUT" steps)" = 2 ] || fail "--steps 2147483647: $OUT"
 for args in "" "room --steps" "room --steps many" "room --steps 2147483648" "room --bogus" \
-    "room other"; do
+    "room other" "room -- other" "-- room room" "--"; do
     # shellcheck disable=SC2086
     sim $args
     expect_status 2 "arguments '$args'"
     [ -z "$OUT" ] || fail "arguments '$args' printed on stdout"
+done
+
+# --- Names after "--", and an output that cannot be written ------------------------------
+cp "$ROOT/lvls/room.tga" "$ROOT/lvls/-rf.tga"
+for args in "-- -rf" "--steps 3 -- -rf" "--steps 3 --cells -- -rf"; do
+    # shellcheck disable=SC2086
+    sim $args
+    expect_status 0 "arguments '$args'"
+    [ "$(field "$OUT" name)" = '"-rf"' ] || fail "arguments '$args': $OUT"
+done
+sim -rf
+expect_status 2 "-rf without --"
+grep -qF "unknown option -rf" <<<"$ERR" || fail "-rf without --: $ERR"
+sim -- --steps
+expect_status 1 "a name --steps after --"
+grep -qF 'Could not load map "lvls/--steps.tga"' <<<"$ERR" || fail "--steps after --: $ERR"
+# A full disk: the JSON is lost, and the status and standard error say so.
+for args in "room --steps 3" "room --steps 3 --cells --check-invariants"; do
+    STATUS=0
+    # shellcheck disable=SC2086
+    "$SIM" --root "$ROOT" $args >/dev/full 2>"$WORK/err" || STATUS=$?
+    ERR=$(cat "$WORK/err")
+    expect_status 4 "output to /dev/full ($args)"
+    grep -qx "brimvale-sim: cannot write the output: No space left on device" <<<"$ERR" ||
+        fail "output to /dev/full: $ERR"
 done
 
 # --- The shipped title map, from the game directory --------------------------------------

@@ -64,6 +64,13 @@ TEST(KeysFile, ErrorsNameTheLine) {
         {"lighting 2x\n", "s.keys:1: malformed lighting step \"2x\""},
         {"lighting 2x4194305\n", "s.keys:1: malformed lighting step \"2x4194305\""},
         {"lighting 1=Left+Jump\n", "s.keys:1: unknown key \"Jump\""},
+        // Lighting steps the game could not have run: past the last entity step, counted
+        // over every line of the file.
+        {"4 Left\nlighting 2 3\n",
+         "s.keys:2: a lighting step after entity step 5, past the last of 4"},
+        {"lighting 1x3\n2 Up\nlighting 1=Up\n1\nlighting 0\n",
+         "s.keys:3: a lighting step after entity step 4, past the last of 3"},
+        {"lighting 1\n", "s.keys:1: a lighting step after entity step 1, past the last of 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -149,11 +156,13 @@ TEST(KeysFile, ARecordingKeepsItsBeginningAndItsLightingSteps) {
     }
     // A plain script is none of that, and a lighting step may see no keys at all.
     EXPECT_FALSE(parsed("3 Up\n", error).recorded);
-    const keysfile::Script own = parsed("lighting 2= 3\nlighting 1\n", error);
+    const keysfile::Script own = parsed("lighting 2= 3\nlighting 1\n6 Up\n", error);
     ASSERT_EQ(own.lighting.size(), 3u);
     EXPECT_TRUE(own.lighting[0].ownKeys);
     EXPECT_TRUE(own.lighting[0].keys.empty());
     EXPECT_EQ(own.lighting[2].after, 1);
+    // Up to the last entity step, and any number before the first.
+    EXPECT_EQ(parsed("3 Up\nlighting 0x4 1 2\n", error).lighting.size(), 6u);
 }
 
 }  // namespace
