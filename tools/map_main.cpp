@@ -1,8 +1,8 @@
 // brimvale-map: turns level sources into map pictures and tells what the game will make of
 // any map picture.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "map_format.h"
 #include "platform/files.h"
@@ -11,12 +11,12 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: brimvale-map compile SOURCE OUT.tga\n"
-                 "       brimvale-map check [--backdrop] MAP.tga\n"
-                 "       brimvale-map levels OUT.txt SOURCE...\n"
+                 "usage: brimvale-map compile [--] SOURCE OUT.tga\n"
+                 "       brimvale-map check [--backdrop] [--] MAP.tga\n"
+                 "       brimvale-map levels [--] OUT.txt SOURCE...\n"
                  "check exits with 0 when all is well, 1 with warnings, 2 when the file is\n"
                  "unreadable. --backdrop (implied for a file named title.tga) expects no\n"
-                 "player start.\n");
+                 "player start. Every argument after \"--\" is a file name.\n");
     return 2;
 }
 
@@ -90,21 +90,21 @@ int checkVerb(const std::string& path, bool backdrop) {
     return 1;
 }
 
-int levelsVerb(const std::string& outPath, int count, char** sources) {
-    for (int i = 0; i < count; ++i) {
-        if (overwritesInput(outPath, sources[i])) {
+int levelsVerb(const std::string& outPath, const std::vector<std::string>& sources) {
+    for (const std::string& s : sources) {
+        if (overwritesInput(outPath, s)) {
             return 1;
         }
     }
     std::string list;
-    for (int i = 0; i < count; ++i) {
+    for (const std::string& s : sources) {
         content::MapSource source;
         std::string error;
-        if (!content::readSource(sources[i], source, error)) {
+        if (!content::readSource(s, source, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        list += stem(sources[i]) + "\n" + source.title + "\n";
+        list += stem(s) + "\n" + source.title + "\n";
     }
     if (!content::writeFile(outPath, std::vector<unsigned char>(list.begin(), list.end()))) {
         std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
@@ -123,19 +123,28 @@ int main(int argc, char** argv) {
         return usage();
     }
     const std::string verb = argv[1];
-    if (verb == "compile" && argc == 4) {
-        return compileVerb(argv[2], argv[3]);
-    }
-    if (verb == "check" && (argc == 3 || argc == 4)) {
-        const bool flag = argc == 4 && std::strcmp(argv[2], "--backdrop") == 0;
-        if (argc == 4 && !flag) {
-            return usage();
+    // The file names after the verb; "--" ends the options, so a name may begin with '-'.
+    std::vector<std::string> names;
+    bool backdrop = false;
+    bool options = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && verb == "check" && arg == "--backdrop") {
+            backdrop = true;
+        } else {
+            names.push_back(arg);
         }
-        const std::string path = argv[argc - 1];
-        return checkVerb(path, flag || baseName(path) == "title.tga");
     }
-    if (verb == "levels" && argc >= 4) {
-        return levelsVerb(argv[2], argc - 3, argv + 3);
+    if (verb == "compile" && names.size() == 2) {
+        return compileVerb(names[0], names[1]);
+    }
+    if (verb == "check" && names.size() == 1) {
+        return checkVerb(names[0], backdrop || baseName(names[0]) == "title.tga");
+    }
+    if (verb == "levels" && names.size() >= 2) {
+        return levelsVerb(names[0], std::vector<std::string>(names.begin() + 1, names.end()));
     }
     return usage();
 }

@@ -33,4 +33,19 @@ printf 'title: Bad\ngoal: 50\nmap:\n####\n#@?#\n####\n####\n' >"$work/bad.map"
 "$map" compile "$work/bad.map" "$work/bad.tga" 2>"$work/err" && fail "bad source compiled"
 grep -q "line 5: unknown symbol '?'" "$work/err" || fail "message: $(cat "$work/err")"
 [ ! -e "$work/bad.tga" ] || fail "bad source left a picture"
+
+# Names that begin with a dash, after "--": a source, a picture and a list named so.
+cp "$work/stuck.map" "$work/-rf.map"
+cd "$work" || fail "cd $work"
+"$map" compile -- -rf.map -rf.tga 2>/dev/null || fail "compile -- -rf.map: exit $?"
+"$map" compile -- -rf.map -- 2>/dev/null || fail "compile into a file named --: exit $?"
+cmp -s -- -rf.tga stuck.tga || fail "-rf.tga is not the stuck map's picture"
+cmp -s -- -- stuck.tga || fail "the file named -- is not the stuck map's picture"
+out=$("$map" check --backdrop -- -rf.tga); rc=$?
+[ $rc -eq 1 ] && [ "$(head -n 1 <<<"$out")" = "-rf.tga" ] || fail "check -- -rf.tga: $rc: $out"
+grep -q "warning: a backdrop needs no player start" <<<"$out" || fail "--backdrop before --: $out"
+out=$("$map" check -- --backdrop); rc=$?
+[ $rc -eq 2 ] && grep -q "^--backdrop: unreadable" <<<"$out" || fail "check -- --backdrop: $rc: $out"
+"$map" levels -- -list.txt -rf.map || fail "levels -- -list.txt: exit $?"
+[ "$(cat -- -list.txt)" = "$(printf -- '-rf\nStuck')" ] || fail "levels: $(cat -- -list.txt)"
 echo "ok"
