@@ -95,8 +95,8 @@ void levelLeft() {
     const std::string keys =
         "# Level " + std::to_string(s.index + 1) + ": " +
         levelList.titles[static_cast<std::size_t>(s.index)] + ", recorded in play; the goal was " +
-        (level.goalReached ? "reached" : "not reached") + ".\n# Replay: brimvale-sim " + name +
-        " --input " + base + ".keys --cells (the state in " + base + ".json)\n" +
+        (level.goalReached ? "reached" : "not reached") + "; the state is in " + base +
+        ".json.\n# Replay: " + keysfile::replayCommand(name, base + ".keys", true) + "\n" +
         keysfile::write(script);
     world::JsonOptions shown;
     shown.cells = true;

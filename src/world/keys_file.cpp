@@ -329,4 +329,31 @@ std::string write(const Script& script) {
     return text;
 }
 
+namespace {
+
+// As it is where that is safe, otherwise in single quotes, each of its own as '\''.
+std::string shellWord(const std::string& text) {
+    bool plain = !text.empty();
+    for (char c : text) {
+        plain =
+            plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string("_-./:=@%+,").find(c) != std::string::npos);
+    }
+    if (plain) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string replayCommand(const std::string& name, const std::string& keysPath, bool cells) {
+    return "brimvale-sim --input " + shellWord(keysPath) + (cells ? " --cells" : "") + " -- " +
+           shellWord(name);
+}
+
 }  // namespace keysfile

@@ -98,4 +98,8 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
 // without a name are left out.
 std::string write(const Script& script);
 
+// The brimvale-sim command that replays the keys file at `keysPath` on the level `name`,
+// every word quoted for a POSIX shell, the name after "--" (a level may be called "-rf").
+std::string replayCommand(const std::string& name, const std::string& keysPath, bool cells);
+
 }  // namespace keysfile

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +212,78 @@ TEST_F(RecordingTest, PadGameRecordsAsTheKeyboardGame) {
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.find("\"bombs\": 3"), std::string::npos);
     EXPECT_EQ(text.find("\"lights\": 2"), std::string::npos);
+}
+
+// The words a POSIX shell makes of the arguments of `command` (brimvale-sim ARGS), run by sh.
+std::vector<std::string> shellWords(const std::string& command) {
+    const std::string program = "brimvale-sim ";
+    if (command.compare(0, program.size(), program) != 0) {
+        return {"not brimvale-sim: " + command};
+    }
+    {
+        std::ofstream script("words.sh");
+        script << "words() { for a in \"$@\"; do printf '%s\\0' \"$a\"; done; }\nwords "
+               << command.substr(program.size()) << "\n";
+    }
+    std::vector<std::string> words(1);
+    FILE* out = popen("sh words.sh", "r");
+    if (out == nullptr) {
+        return {};
+    }
+    for (int c; (c = std::fgetc(out)) != EOF;) {
+        if (c == 0) {
+            words.emplace_back();
+        } else {
+            words.back() += static_cast<char>(c);
+        }
+    }
+    pclose(out);
+    words.pop_back();
+    return words;
+}
+
+TEST_F(RecordingTest, TheReplayCommentIsOneCommandForAShell) {
+    // Level names are any line of the level list.
+    const char* const names[] = {"yard",
+                                 "-rf",
+                                 "it's",
+                                 "two words",
+                                 "$(touch made)",
+                                 "`touch made`",
+                                 "back\\slash",
+                                 "\"q\"; touch made",
+                                 "-"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        levelList.names = {name};
+        writeMap(name, world_test::mapFromCells(kYard, 90, 3, 2));
+        const std::filesystem::path dir = dir_ / "rec";
+        std::filesystem::remove_all(dir);
+        recording::start(dir.c_str());
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        play({1 / 60.0}, 5);
+        returnToTitle();
+        recording::start(nullptr);
+
+        std::string base;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() == ".keys") {
+                base = e.path().stem().string();
+            }
+        }
+        const auto bytes = world_test::readFile((dir / (base + ".keys")).string());
+        const std::string text(bytes.begin(), bytes.end());
+        const std::size_t at = text.find("\n# Replay: ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t from = at + std::string("\n# Replay: ").size();
+        const std::string command = text.substr(from, text.find('\n', from) - from);
+        EXPECT_EQ(shellWords(command),
+                  (std::vector<std::string>{"--input", base + ".keys", "--cells", "--", name}))
+            << command;
+        EXPECT_FALSE(std::filesystem::exists("made"));
+    }
 }
 
 TEST_F(RecordingTest, WithoutTheDirectoryNothingIsRecorded) {
