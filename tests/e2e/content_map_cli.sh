@@ -42,10 +42,10 @@ cd "$work" || fail "cd $work"
 cmp -s -- -rf.tga stuck.tga || fail "-rf.tga is not the stuck map's picture"
 cmp -s -- -- stuck.tga || fail "the file named -- is not the stuck map's picture"
 out=$("$map" check --backdrop -- -rf.tga); rc=$?
-[ $rc -eq 1 ] && [ "$(head -n 1 <<<"$out")" = "-rf.tga" ] || fail "check -- -rf.tga: $rc: $out"
+{ [ $rc -eq 1 ] && [ "$(head -n 1 <<<"$out")" = "-rf.tga" ]; } || fail "check -- -rf.tga: $rc: $out"
 grep -q "warning: a backdrop needs no player start" <<<"$out" || fail "--backdrop before --: $out"
 out=$("$map" check -- --backdrop); rc=$?
-[ $rc -eq 2 ] && grep -q "^--backdrop: unreadable" <<<"$out" || fail "check -- --backdrop: $rc: $out"
+{ [ $rc -eq 2 ] && grep -q "^--backdrop: unreadable" <<<"$out"; } || fail "check -- --backdrop: $rc: $out"
 "$map" levels -- -list.txt -rf.map || fail "levels -- -list.txt: exit $?"
 [ "$(cat -- -list.txt)" = "$(printf -- '-rf\nStuck')" ] || fail "levels: $(cat -- -list.txt)"
 echo "ok"
