@@ -54,9 +54,14 @@ void LevelList::parse(const std::string& text) {
 }
 
 void LevelList::read(const std::string& path) {
-    // Anything but a regular file of sensible size reads as a missing list.
+    // Anything but a regular file reads as a missing list; past the size limit, the lines
+    // that end within it are the list.
     std::string content;
-    if (files::readFile(path, files::kLevelListLimit, content)) {
+    bool cut = false;
+    if (files::readHead(path, files::kLevelListLimit, content, cut)) {
+        if (cut) {
+            content.erase(content.rfind('\n') + 1);
+        }
         parse(content);
     }
 }

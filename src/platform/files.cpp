@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,10 +13,14 @@ namespace files {
 
 namespace {
 
-// Reads up to `limit` bytes into a buffer that `grow` resizes; false for anything but a
-// regular file that ends within the limit.
+// Reads up to `limit` bytes into `out`; false for anything but a regular file that ends
+// within the limit. With `cut` given, a longer file gives its first `limit` bytes instead,
+// and `*cut` says so.
 template <typename Buffer>
-bool readInto(const std::string& path, std::size_t limit, Buffer& out) {
+bool readInto(const std::string& path, std::size_t limit, Buffer& out, bool* cut = nullptr) {
+    if (cut != nullptr) {
+        *cut = false;
+    }
     out.clear();
     // Non-blocking only for the open: a named pipe would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -24,22 +29,23 @@ bool readInto(const std::string& path, std::size_t limit, Buffer& out) {
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<unsigned long long>(st.st_size) <= limit;
+              (cut != nullptr || static_cast<unsigned long long>(st.st_size) <= limit);
     if (ok) {
         const int flags = ::fcntl(fd, F_GETFL);
         ok = flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
     }
     if (ok) {
-        // The size is a hint: the file may grow or shrink while it is read.
+        // The size is a hint: the file may grow or shrink while it is read. One byte past
+        // the limit tells a file that ends there from a longer one.
         std::size_t have = 0;
-        out.resize(static_cast<std::size_t>(st.st_size) + 1);
+        const std::size_t most = limit + 1;
+        out.resize(std::min(static_cast<std::size_t>(st.st_size), limit) + 1);
         for (;;) {
             if (have == out.size()) {
-                if (have > limit) {
-                    ok = false;
+                if (have == most) {
                     break;
                 }
-                out.resize(have + (have < 65536 ? 65536 : have / 2));
+                out.resize(std::min(most, have + (have < 65536 ? 65536 : have / 2)));
             }
             const ssize_t n = ::read(fd, &out[have], out.size() - have);
             if (n < 0 && errno == EINTR) {
@@ -53,6 +59,10 @@ bool readInto(const std::string& path, std::size_t limit, Buffer& out) {
                 break;
             }
             have += static_cast<std::size_t>(n);
+        }
+        if (ok && have > limit && cut != nullptr) {
+            have = limit;
+            *cut = true;
         }
         ok = ok && have <= limit;
         out.resize(ok ? have : 0);
@@ -88,6 +98,10 @@ bool readFile(const std::string& path, std::size_t limit, std::vector<unsigned c
 
 bool readFile(const std::string& path, std::size_t limit, std::string& out) {
     return readInto(path, limit, out);
+}
+
+bool readHead(const std::string& path, std::size_t limit, std::string& out, bool& cut) {
+    return readInto(path, limit, out, &cut);
 }
 
 void openStandardStreams() {

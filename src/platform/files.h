@@ -9,7 +9,8 @@
 // while it is read. Plain C library and POSIX calls only, so anything may use it.
 namespace files {
 
-// The most each kind of file may hold; a larger one counts as unreadable.
+// The most each kind of file may hold; a larger one counts as unreadable (the level list is
+// cut to the whole lines within its limit instead).
 // Level list: 16 MiB is hundreds of thousands of levels.
 constexpr std::size_t kLevelListLimit = std::size_t(16) << 20;
 // Map and texture pictures: a 4096 x 4096 TGA stored in the least compact way (run-length
@@ -17,8 +18,9 @@ constexpr std::size_t kLevelListLimit = std::size_t(16) << 20;
 constexpr std::size_t kPictureLimit = std::size_t(96) << 20;
 // Sound effects: a minute and a half of CD-quality stereo.
 constexpr std::size_t kSoundLimit = std::size_t(16) << 20;
-// The font: room for a face with every script in it.
-constexpr std::size_t kFontLimit = std::size_t(32) << 20;
+// The font: the largest system fonts (faces with every script, collections of weights) are
+// tens of MiB.
+constexpr std::size_t kFontLimit = std::size_t(256) << 20;
 // A level source for the map tool (at most 64 x 64 cells and a few settings).
 constexpr std::size_t kMapSourceLimit = std::size_t(1) << 20;
 // A keys file for the simulator and the contact sheet.
@@ -29,6 +31,8 @@ constexpr std::size_t kKeysLimit = std::size_t(4) << 20;
 // opening: a named pipe is refused like a device.
 bool readFile(const std::string& path, std::size_t limit, std::vector<unsigned char>& out);
 bool readFile(const std::string& path, std::size_t limit, std::string& out);
+// The same, except that a longer file gives its first `limit` bytes, with `cut` set.
+bool readHead(const std::string& path, std::size_t limit, std::string& out, bool& cut);
 
 // Gives every closed standard descriptor (0, 1, 2) /dev/null, so that no file or connection
 // opened later takes its number and receives what is meant for that stream. Call first in main.

@@ -192,6 +192,28 @@ TEST(Text, AFontThatCannotBeReadDrawsAndMeasuresNothing) {
     }
 }
 
+// The largest system fonts are tens of MiB: the game's own face with 40 MiB behind its tables
+// (which no font reader looks at) draws and measures as the face does.
+TEST(Text, AFontFileOfTensOfMegabytesIsRead) {
+    const std::string big = gltest::workDir() + "/big.ttf";
+    {
+        std::ifstream face(BRIMVALE_GAME_DIR "/gfx/Arialbd.ttf", std::ios::binary);
+        std::ofstream out(big, std::ios::binary);
+        out << face.rdbuf();
+        out << std::string(std::size_t(40) << 20, '\0');
+    }
+    TextFont font(big.c_str());
+    ASSERT_TRUE(font.ok());
+    font.faceSize(16, 72);
+    float llx = 0, urx = 0, wantLlx = 0, wantUrx = 0;
+    font.bbox("Brimvale", llx, urx);
+    textFont.bbox("Brimvale", wantLlx, wantUrx);
+    EXPECT_GT(urx - llx, 40.0f);
+    EXPECT_EQ(llx, wantLlx);
+    EXPECT_EQ(urx, wantUrx);
+    EXPECT_EQ(font.lineHeight(), textFont.lineHeight());
+}
+
 TEST(Text, LineHeightIsTheFacesBoxAtSixteen) {
     // Sixteen units to the em; the face's box is a little taller than that.
     EXPECT_GT(textFont.lineHeight(), 16.0f);
