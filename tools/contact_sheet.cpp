@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,12 +43,19 @@ Frame grab(platform::ScriptedBackend& backend) {
 
 // Replays the script as brimvale-sim does (a recording from where its level began in the
 // game, with its lighting steps where they ran) until the goal is reached and the win has
-// shown for a moment, or the script has run out; then draws the frame.
-void play(LoopState& loop, const keysfile::Script& script) {
+// shown for a moment, or the script has run out; then draws the frame. False, with `error`
+// set, for a script that would take the tick count past what it can hold, as brimvale-sim
+// refuses it; the win is shown for no more steps than the count can still take.
+bool play(LoopState& loop, const keysfile::Script& script, const std::string& path,
+          std::string& error) {
     world::Replay replay(level, script, world::kEntityStep);
+    if (!keysfile::ticksFit(level.tickCount, script.total, path, error)) {
+        return false;
+    }
+    const long long steps = std::min(script.total + 200, keysfile::kMaxSteps - level.tickCount);
     replay.start();
     int after = -1;
-    for (long long step = 0; step < script.total + 200; ++step) {
+    for (long long step = 0; step < steps; ++step) {
         replay.step();
         if (level.goalReached && after < 0)
             after = 30;
@@ -55,6 +63,7 @@ void play(LoopState& loop, const keysfile::Script& script) {
             break;
     }
     drawFrame(loop);
+    return true;
 }
 
 }  // namespace
@@ -95,19 +104,19 @@ int main(int argc, char** argv) {
     keysfile::Script still;
     still.segments.push_back({400, {}});
     still.total = 400;
-    play(loop, still);
+    std::string why;
+    play(loop, still, "title", why);
     frames.push_back(grab(backend));
 
     game.cameraMode = 0;  // the overview shows the whole of most levels
     for (std::size_t i = 0; i < levelList.size(); ++i) {
         keysfile::Script script;
-        std::string why;
-        if (!keysfile::read(contentDir + "/levels/" + levelList.names[i] + ".keys", script, why)) {
+        const std::string path = contentDir + "/levels/" + levelList.names[i] + ".keys";
+        goToLevel(static_cast<int>(i));
+        if (!keysfile::read(path, script, why) || !play(loop, script, path, why)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
-        goToLevel(static_cast<int>(i));
-        play(loop, script);
         std::printf("%s: %s, %d %% lit\n", levelList.names[i].c_str(),
                     level.goalReached ? "won" : "NOT won", level.litPercent());
         frames.push_back(grab(backend));

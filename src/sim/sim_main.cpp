@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
     const long long steps =
         options.steps >= 0 ? options.steps : (options.inputPath.empty() ? 0 : script.total);
     // A recording goes on from the tick count its level began at.
-    if (script.startTick > keysfile::kMaxSteps - steps) {
-        error(options.inputPath + ": the tick count would pass what the level can count");
+    if (std::string why; !keysfile::ticksFit(script.startTick, steps, options.inputPath, why)) {
+        error(why);
         return kStatusBadInput;
     }
 

@@ -56,6 +56,14 @@ bool parseCount(const std::string& text, long long& value) {
     return value <= kMaxSteps;
 }
 
+bool ticksFit(long long tick, long long steps, const std::string& path, std::string& error) {
+    if (tick <= kMaxSteps - steps) {
+        return true;
+    }
+    error = path + ": the tick count would pass what the level can count";
+    return false;
+}
+
 void Script::append(const world::KeySet& held) {
     if (segments.empty() || segments.back().keys != held) {
         segments.push_back(Segment{0, held});

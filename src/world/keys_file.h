@@ -30,6 +30,9 @@ constexpr long long kMaxSteps = 2147483647LL;
 constexpr long long kMaxLightingSteps = 1LL << 22;
 // A count: decimal digits only, at most kMaxSteps.
 bool parseCount(const std::string& text, long long& value);
+// Whether `steps` entity steps from the tick count `tick` stay within what the level can
+// count; if not, `error` says so of the script at `path`.
+bool ticksFit(long long tick, long long steps, const std::string& path, std::string& error);
 
 // Keys held for the next `count` entity steps.
 struct Segment {
