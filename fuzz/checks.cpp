@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "entities/entity.h"
@@ -42,23 +43,26 @@ int le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
 }
 
-// A scratch directory for files the checks write, removed when the process ends.
+// A scratch directory for files the checks write, in $TMPDIR (or /tmp), removed when the
+// process exits. The path is never destroyed: the removal runs after the statics are gone.
 const std::filesystem::path& scratchDir() {
-    static const std::filesystem::path dir = [] {
-        char pattern[] = "/tmp/brimvale-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
+    static const std::filesystem::path* const dir = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/brimvale-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
         }
-        std::filesystem::create_directories(std::filesystem::path(made) / "lvls");
+        const auto* made = new std::filesystem::path(pattern);
+        std::filesystem::create_directories(*made / "lvls");
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(scratchDir(), ignored);
         });
-        return std::filesystem::path(made);
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 void writeFile(const std::filesystem::path& path, const unsigned char* data, std::size_t size) {
