@@ -8,20 +8,27 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 
 namespace bench {
 
 namespace {
 
-// The name without the suffix that real or manual timing adds.
-std::string baseName(std::string name) {
-    for (const char* suffix : {"/real_time", "/manual_time"}) {
-        const std::size_t n = std::strlen(suffix);
-        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
-            name.erase(name.size() - n);
+// The name without what real or manual timing and fixed iterations or repetitions add.
+std::string baseName(const std::string& name) {
+    std::string base;
+    std::size_t from = 0;
+    while (from <= name.size()) {
+        std::size_t to = name.find('/', from);
+        to = to == std::string::npos ? name.size() : to;
+        const std::string part = name.substr(from, to - from);
+        if (part != "real_time" && part != "manual_time" && part.rfind("iterations:", 0) != 0 &&
+            part.rfind("repeats:", 0) != 0) {
+            base += (base.empty() ? "" : "/") + part;
         }
+        from = to + 1;
     }
-    return name;
+    return base;
 }
 
 // The console report as usual, keeping the median (or the only run) of every benchmark.
@@ -92,33 +99,38 @@ int runAndSummarise(int argc, char** argv, const std::vector<Ratio>& ratios) {
     }
     std::printf("\nMedian real time per iteration\n");
     for (const std::string& name : reporter.order) {
-        std::printf("  %-52s %s\n", name.c_str(), formatTime(reporter.medians[name]).c_str());
+        std::printf("  %-60s %s\n", name.c_str(), formatTime(reporter.medians[name]).c_str());
     }
     bool header = false;
     for (const Ratio& r : ratios) {
         const auto num = reporter.medians.find(r.numerator);
         const auto den = reporter.medians.find(r.denominator);
-        if (num == reporter.medians.end() || den == reporter.medians.end() || den->second <= 0) {
+        const bool absolute = r.denominator.empty();
+        if (num == reporter.medians.end() ||
+            (!absolute && (den == reporter.medians.end() || den->second <= 0))) {
             continue;  // filtered out on the command line
         }
         if (!header) {
             std::printf("\nRatios of medians\n");
             header = true;
         }
-        const double value = num->second / den->second;
-        std::string verdict;
-        char target[48] = "";
-        if (r.atLeast > 0) {
-            std::snprintf(target, sizeof target, "(target >= %g)", r.atLeast);
-            verdict = value >= r.atLeast ? " met" : " not met";
-        } else if (r.atMost > 0) {
-            std::snprintf(target, sizeof target, "(target <= %g)", r.atMost);
-            verdict = value <= r.atMost ? " met" : " not met";
-        }
-        std::printf("  %-52s %9.2f %s%s\n", r.label.c_str(), value, target, verdict.c_str());
+        printGoal(r.label, absolute ? num->second : num->second / den->second, r.atLeast, r.atMost);
     }
     std::fflush(stdout);
     return 0;
+}
+
+void printGoal(const std::string& label, double value, double atLeast, double atMost) {
+    std::string verdict;
+    char target[48] = "";
+    if (atLeast > 0) {
+        std::snprintf(target, sizeof target, "(target >= %g)", atLeast);
+        verdict = value >= atLeast ? " met" : " not met";
+    } else if (atMost > 0) {
+        std::snprintf(target, sizeof target, "(target <= %g)", atMost);
+        verdict = value <= atMost ? " met" : " not met";
+    }
+    std::printf("  %-60s %9.2f %s%s\n", label.c_str(), value, target, verdict.c_str());
 }
 
 std::vector<std::string> shippedLevels() {

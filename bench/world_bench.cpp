@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "bench_support.h"
@@ -145,6 +147,179 @@ void quietStep(benchmark::State& state) {
     }
 }
 
+// The maps the lighting step is held to, each with the player in it, beside the same map
+// with only the player as a light.
+struct GoalMap {
+    std::string name;
+    StressMapOptions options;
+};
+
+std::string goalName(const GoalMap& map, bool playerOnly, const char* phase) {
+    return "lighting/goal/" + map.name + (playerOnly ? "/player-only/" : "/") + phase;
+}
+
+void buildGoalMap(const GoalMap& map, bool playerOnly) {
+    StressMapOptions options = map.options;
+    options.player = true;
+    if (playerOnly) {
+        options.lights = 0;
+        options.everyFloorCell = false;
+    }
+    buildStressMap(level, options);
+}
+
+// A lighting step with nothing changed since the last, at the given budget for kept masks;
+// or, walking, with the player going along a row at its pace (0.1 cells per lighting step).
+void lightingWarm(benchmark::State& state, GoalMap map, bool playerOnly, std::size_t budget,
+                  bool walking) {
+    level.lightingCacheBudget = budget;
+    buildGoalMap(map, playerOnly);
+    for (int i = 0; i < 3; ++i) {
+        level.stepLighting();
+    }
+    int tick = 0;
+    for (auto _ : state) {
+        if (walking) {
+            level.player->x = 2.5f + 0.1f * static_cast<float>(tick++ % 100);
+        }
+        level.stepLighting();
+    }
+    level.lightingCacheBudget = Level().lightingCacheBudget;
+}
+
+// This process's memory from /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 if unknown.
+double statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        double kilobytes = 0.0;
+        if (key == field + ":" && status >> kilobytes) {
+            return kilobytes * 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0.0;
+}
+
+// What the level holds for the later-step benchmarks: the goal map it was built as.
+struct Built {
+    std::string name;
+    const Entity* front = nullptr;
+    std::size_t entities = 0;
+} built;
+
+// Peak memory of each first step above the map and its entities as built, in bytes.
+std::map<std::string, double> firstStepMemory;
+
+// The first lighting step on a freshly built map, nothing kept from before.
+void lightingFirst(benchmark::State& state, GoalMap map, bool playerOnly) {
+    for (auto _ : state) {
+        level.lightingCache.reset();
+        const double empty = statusBytes("VmRSS");
+        buildGoalMap(map, playerOnly);
+        const double withMap = statusBytes("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5";  // peak back to the present
+        const auto start = Clock::now();
+        level.stepLighting();
+        const auto end = Clock::now();
+        const double peak = statusBytes("VmHWM");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.counters["map_MB"] = (withMap - empty) / 1e6;
+        state.counters["step_MB"] = (peak - withMap) / 1e6;
+        firstStepMemory[goalName(map, playerOnly, "first")] = peak - withMap;
+        built = {goalName(map, playerOnly, ""), level.entities.front(), level.entities.size()};
+    }
+}
+
+// Steps after the first, on the map the first-step benchmark left (built afresh if not).
+void lightingLater(benchmark::State& state, GoalMap map, bool playerOnly) {
+    if (built.name != goalName(map, playerOnly, "") || level.entities.empty() ||
+        built.front != level.entities.front() || built.entities != level.entities.size()) {
+        buildGoalMap(map, playerOnly);
+        level.stepLighting();
+        built = {goalName(map, playerOnly, ""), level.entities.front(), level.entities.size()};
+    }
+    for (auto _ : state) {
+        level.stepLighting();
+    }
+}
+
+// Within 3x of the unlimited-budget step of the version that kept factors per source, which
+// took 7.4x this map's player-only step (51 ms against 6.9 ms, measured side by side).
+constexpr double kMany1024Target = 22.0;
+
+void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
+    GoalMap full512{"stress512/every-floor-cell", {}};
+    full512.options.size = 512;
+    full512.options.everyFloorCell = true;
+    GoalMap many1024{"stress1024/lights60000", {}};
+    many1024.options.size = 1024;
+    many1024.options.lights = 60000;
+    GoalMap open4096{"open4096/every-cell", {}};
+    open4096.options.size = 4096;
+    open4096.options.everyFloorCell = true;
+    open4096.options.open = true;
+
+    const std::size_t budget = Level().lightingCacheBudget;
+    for (const GoalMap& map : {full512, many1024}) {
+        for (bool playerOnly : {false, true}) {
+            benchmark::RegisterBenchmark(goalName(map, playerOnly, "warm").c_str(), lightingWarm,
+                                         map, playerOnly, budget, false);
+            benchmark::RegisterBenchmark(goalName(map, playerOnly, "walking").c_str(), lightingWarm,
+                                         map, playerOnly, budget, true);
+        }
+    }
+    benchmark::RegisterBenchmark(goalName(many1024, false, "warm-unlimited").c_str(), lightingWarm,
+                                 many1024, false, ~std::size_t(0), false);
+    for (bool playerOnly : {false, true}) {
+        benchmark::RegisterBenchmark(goalName(open4096, playerOnly, "first").c_str(), lightingFirst,
+                                     open4096, playerOnly)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(1);
+        benchmark::RegisterBenchmark(goalName(open4096, playerOnly, "later").c_str(), lightingLater,
+                                     open4096, playerOnly)
+            ->Iterations(3)
+            ->Repetitions(1);
+    }
+
+    ratios.push_back({"stress512, every floor cell a light, warm / player only",
+                      goalName(full512, false, "warm"), goalName(full512, true, "warm"), 0.0,
+                      10.0});
+    ratios.push_back({"stress512, every floor cell a light, walking / player only",
+                      goalName(full512, false, "walking"), goalName(full512, true, "walking"), 0.0,
+                      0.0});
+    ratios.push_back({"stress1024, 60,000 lights, warm / player only",
+                      goalName(many1024, false, "warm"), goalName(many1024, true, "warm"), 0.0,
+                      kMany1024Target});
+    ratios.push_back({"stress1024, 60,000 lights, walking / player only",
+                      goalName(many1024, false, "walking"), goalName(many1024, true, "walking"),
+                      0.0, 0.0});
+    ratios.push_back({"stress1024, 60,000 lights, warm: at the budget / unlimited",
+                      goalName(many1024, false, "warm"),
+                      goalName(many1024, false, "warm-unlimited"), 0.0, 0.0});
+    ratios.push_back({"open4096, every cell a light, first step (s)",
+                      goalName(open4096, false, "first"), "", 0.0, 10.0});
+    ratios.push_back({"open4096, every cell a light, later step (s)",
+                      goalName(open4096, false, "later"), "", 0.0, 1.0});
+    ratios.push_back({"open4096, every cell a light, first step / player only",
+                      goalName(open4096, false, "first"), goalName(open4096, true, "first"), 0.0,
+                      0.0});
+    ratios.push_back({"open4096, every cell a light, later step / player only",
+                      goalName(open4096, false, "later"), goalName(open4096, true, "later"), 0.0,
+                      0.0});
+}
+
+void printLightingMemory() {
+    if (!firstStepMemory.empty()) {
+        std::printf("\nMemory of first lighting steps\n");
+    }
+    for (const auto& [name, bytes] : firstStepMemory) {
+        bench::printGoal(name + ": MB above the built map", bytes / 1e6, 0.0,
+                         name.find("player-only") == std::string::npos ? 1000.0 : 0.0);
+    }
+}
+
 const char* stepName(Step which) {
     return which == Step::Literal ? "literal" : "fast";
 }
@@ -207,7 +382,10 @@ int main(int argc, char** argv) {
     ratios.push_back({"entity step: after burst / quiet", "entities/after_burst_mean_step",
                       "entities/quiet_mean_step", 0.0, 0.0});
 
+    registerLightingGoals(ratios);
+
     const int status = bench::runAndSummarise(argc, argv, ratios);
+    printLightingMemory();
     level.clear();
     platform::setBackend(nullptr);
     return status;

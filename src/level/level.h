@@ -47,8 +47,8 @@ struct Level {
     std::list<Entity*> entities;
     Player* player = nullptr;  // not owning; also in entities
     // What the lighting step keeps from one step to the next (lighting.cpp), and the most its
-    // per-source factors may take, in bytes; sources beyond it are computed afresh each step,
-    // with the same result.
+    // per-source sight masks may take, in bytes; a source beyond it has its sight found again
+    // whenever it is needed, with the same result.
     std::shared_ptr<LightingCache> lightingCache;
     std::size_t lightingCacheBudget = std::size_t(64) << 20;
     // Runs on from map to map: loading and clearing leave it where it is.
@@ -89,7 +89,7 @@ struct Level {
     // The same rounding for any lit share.
     static int percentOf(float share);
     bool hasLineOfSight(float fromX, float fromY, float toX, float toY) const;
-    // Bytes the lighting step's per-source factors take now (at most the budget).
+    // Bytes the lighting step's per-source sight masks take now (at most the budget).
     std::size_t lightingCacheSize() const;
     // What the steps rely on between any two of them: no light-bearing entity behind a
     // lightless one that the map did not place (a particle, or any kind but the plain

@@ -1,28 +1,31 @@
 // The lighting step as the game runs it. It gives the same bits as the plain step
 // (Level::stepLightingReference, lighting_reference.cpp) and differs in how it gets there:
 //
-// - Direct light: every source keeps, per floor cell in its range and sight, the factor
-//   f = 1 - d / 15. The factors depend only on where the source stands and on which cells
-//   are floor, so they are kept while the source keeps its exact position and no cell near it
-//   changed; a darkness source being drained keeps them too, since only its strength
-//   changes. A source standing still costs two multiplies and an add per cell it reaches and
-//   no sight line. The factors kept stay within the level's budget; a source that finds no
-//   room gets its factors found afresh in every step, by the same code, so with the same bits.
-// - A source with nothing but floor around it as far as any sight line of its can go sees
-//   every cell in range, so no sight line is traced.
+// - Direct light is kept from one step to the next, and only the cells a change can reach
+//   are summed again: those near a source that moved, appeared, vanished or changed its
+//   strength, and those near a cell that turned floor or stopped being floor. A cell is
+//   summed again whole, over every source in list order, so each sum is the plain step's.
+//   The sums are redone by tiles of 16 x 16 cells, walking the sources once in list order.
+// - A source reaches at most the 31 x 31 cells around its own. Of a source standing on a cell
+//   centre the factors depend only on the offset and its strength, so such sources share one
+//   table of contributions per strength; others get theirs computed when they are needed.
+// - Which cells a source sees is kept per source as a bit mask, within the level's budget
+//   (a source without room has it found again when it is needed). A source with nothing but
+//   floor between it and any floor cell it reaches sees them all; other sight lines are
+//   answered by the cells between their ends where that decides them (seesCell).
 // - Diffusion and corner light work on several neighbouring cells at once, each lane doing
 //   its own sums in the plain step's order.
 //
-// Every float operation is the plain step's, in its order: sources are walked in list order,
-// so each cell sums its contributions in the same sequence, and a contribution is still
-// ((0.55 * light) * f) * f; keeping f * f or 0.55 * f * f instead would round differently.
-// Where a lane adds nothing for a cell the plain step skips, it adds +0, which leaves every
-// sum as it is (a sum that starts at +0 is never -0).
+// Every float operation is the plain step's, in its order: each cell sums its contributions
+// in list order, and a contribution is still ((0.55 * light) * f) * f; keeping f * f or
+// 0.55 * f * f instead would round differently. Where a lane adds nothing for a cell the
+// plain step skips, it adds +0, which leaves every sum as it is (a sum that starts at +0 is
+// never -0).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,6 +35,49 @@
 #include "entities/entity.h"
 #include "level/level.h"
 #include "level/lighting_rules.h"
+#include "level/lighting_sight.h"
+
+namespace lighting {
+
+void BlockedCells::build(const Level& lvl) {
+    width = lvl.width;
+    height = lvl.height;
+    const std::size_t w = static_cast<std::size_t>(width) + 1;
+    sums.assign(w * (static_cast<std::size_t>(height) + 1), 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t row = 0;
+        const Cell* cells = &lvl.cells[static_cast<std::size_t>(y) * width];
+        std::uint32_t* above = &sums[y * w];
+        std::uint32_t* here = &sums[(y + 1) * w];
+        for (int x = 0; x < width; ++x) {
+            row += cells[x].isFloor() ? 0 : 1;
+            here[x + 1] = above[x + 1] + row;
+        }
+    }
+}
+
+bool BlockedCells::boundsHold(float fromX, float fromY) const {
+    // Below 2^14 a step's rounding is under 2^-10, and a line takes at most 31 steps.
+    constexpr int kLargest = 1 << 14;
+    return width <= kLargest && height <= kLargest && fromX >= 0.0f && fromY >= 0.0f &&
+           fromX < static_cast<float>(width) && fromY < static_cast<float>(height);
+}
+
+bool seesCell(const Level& lvl, const BlockedCells& blocked, float fromX, float fromY, int x,
+              int y) {
+    if (blocked.boundsHold(fromX, fromY)) {
+        const int sx = static_cast<int>(fromX);
+        const int sy = static_cast<int>(fromY);
+        const std::uint32_t between =
+            blocked.count(std::min(sx, x), std::min(sy, y), std::max(sx, x), std::max(sy, y));
+        if (between == blocked.count(sx, sy, sx, sy)) {
+            return true;
+        }
+    }
+    return lvl.hasLineOfSight(fromX, fromY, x + 0.5f, y + 0.5f);
+}
+
+}  // namespace lighting
 
 namespace {
 
@@ -43,6 +89,16 @@ using namespace lighting;
 constexpr double kReach = 17.0;
 // Past this many changed cells in one step every source is rebuilt (a new map, say).
 constexpr std::size_t kMaxChangesToSort = 64;
+// A source reaches cells within 15 of its own along each axis (its box).
+constexpr int kBox = 31;
+constexpr int kRow = 32;  // a pattern row, padded
+constexpr int kTile = 16;
+// How far ahead in the kept walk an entity is looked for before it counts as new.
+constexpr std::size_t kLookahead = 64;
+constexpr std::uint32_t kSightUnknown = 0xFFFFFFFFu;  // not found, or found and not kept
+constexpr std::uint32_t kSightAll = 0xFFFFFFFEu;      // sees every floor cell in reach
+constexpr std::size_t kMaskBytes = kBox * sizeof(std::uint32_t);
+constexpr std::size_t kPatternsKept = 16;
 
 std::uint32_t bitsOf(float value) {
     std::uint32_t bits;
@@ -50,46 +106,75 @@ std::uint32_t bitsOf(float value) {
     return bits;
 }
 
-float floatOf(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+// The cells of a source's box inside the grid; false when there are none.
+struct Box {
+    int ix = 0, iy = 0;  // the source's own cell; the box starts at ix - 15, iy - 15
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+bool boxOf(float x, float y, int w, int h, Box& box) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return false;  // never closer than 15 to anything
+    }
+    const double fx = std::floor(static_cast<double>(x));
+    const double fy = std::floor(static_cast<double>(y));
+    if (fx + 15 < 0 || fy + 15 < 0 || fx - 15 > w - 1 || fy - 15 > h - 1) {
+        return false;
+    }
+    box.ix = static_cast<int>(fx);
+    box.iy = static_cast<int>(fy);
+    box.x0 = std::max(box.ix - 15, 0);
+    box.y0 = std::max(box.iy - 15, 0);
+    box.x1 = std::min(box.ix + 15, w - 1);
+    box.y1 = std::min(box.iy + 15, h - 1);
+    return true;
+}
+
+// On a cell centre, near enough to the origin that every offset to a cell centre is exact.
+bool onCentre(float x, float y) {
+    return std::fabs(x) < 4194304.0f && std::fabs(y) < 4194304.0f && std::floor(x) + 0.5f == x &&
+           std::floor(y) + 0.5f == y;
 }
 
 }  // namespace
 
 struct LightingCache {
-    struct Reach {
-        std::uint32_t cell;
-        float f;
-    };
     struct Source {
-        std::uint32_t xBits = 0;
-        std::uint32_t yBits = 0;
-        bool valid = false;
-        unsigned lastStep = 0;
-        std::vector<Reach> reach;  // floor cells in range and sight
+        const Entity* entity;
+        std::uint32_t x, y, light;  // bits as last seen
+        std::uint32_t sight;        // kSightUnknown, kSightAll or the index of a kept mask
     };
-    // What one kept source costs: its entry in the map and its factors.
-    static std::size_t bytesFor(std::size_t reachCapacity) {
-        return sizeof(std::pair<const Entity* const, Source>) + 4 * sizeof(void*) +
-               reachCapacity * sizeof(Reach);
-    }
+    struct Pattern {
+        std::uint32_t light;
+        std::vector<float> values;  // kBox rows of kRow
+    };
 
     int width = -1;
     int height = -1;
-    std::vector<unsigned char> floor;     // which cells were floor when the factors were made
+    int tilesX = 0;
+    int tilesY = 0;
+    std::vector<unsigned char> floor;     // which cells are floor
     std::vector<unsigned char> floorNow;  // scratch: which are floor now
     std::vector<std::uint32_t> lanes;     // the same as lane masks: all bits set on floor
-    std::unordered_map<const Entity*, Source> sources;
-    std::size_t sourceBytes = 0;  // bytesFor summed over `sources`
-    std::vector<Reach> scratch;   // the factors of a source that is not kept
-    std::vector<float> bright;    // every cell's brightness from before this step
-    std::vector<float> light;     // incoming light, gathered here and copied into the cells
-    unsigned step = 0;
+    BlockedCells blocked;
+    std::vector<Source> sources;       // the walk as last seen, in list order
+    std::vector<Source> next;          // scratch: the walk as it is now
+    std::vector<std::uint32_t> masks;  // kept sight masks, kBox rows each
+    std::vector<std::uint32_t> freeMasks;
+    std::size_t maskBytes = 0;
+    std::vector<float> direct;         // every cell's direct light as of the last step
+    std::vector<unsigned char> dirty;  // tiles to sum again
+    std::size_t dirtyTiles = 0;
+    std::vector<Pattern> patterns;      // contributions of sources on cell centres
+    std::vector<float> scratchPattern;  // those of a source off the centres
+    std::uint32_t scratchMask[kBox];
+    std::vector<float> bright;  // every cell's brightness from before this step
+    std::vector<float> light;   // incoming light, gathered here and copied into the cells
 };
 
 namespace {
+
+using Source = LightingCache::Source;
 
 void makeLanes(LightingCache& cache) {
     cache.lanes.resize(cache.floor.size());
@@ -98,8 +183,47 @@ void makeLanes(LightingCache& cache) {
     }
 }
 
-// Brings the cache up to the level's floor, forgetting the factors of every source that a
-// changed cell could touch.
+void markTiles(LightingCache& cache, const Box& box) {
+    for (int ty = box.y0 / kTile; ty <= box.y1 / kTile; ++ty) {
+        for (int tx = box.x0 / kTile; tx <= box.x1 / kTile; ++tx) {
+            unsigned char& d = cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx];
+            cache.dirtyTiles += d ? 0 : 1;
+            d = 1;
+        }
+    }
+}
+
+float floatOf(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The cells a source's light reaches, as it stands in the kept walk, are summed again.
+void markSource(LightingCache& cache, const Source& s) {
+    Box box;
+    if (boxOf(floatOf(s.x), floatOf(s.y), cache.width, cache.height, box)) {
+        markTiles(cache, box);
+    }
+}
+
+void forgetSight(LightingCache& cache, Source& s) {
+    if (s.sight != kSightUnknown && s.sight != kSightAll) {
+        cache.freeMasks.push_back(s.sight);
+        cache.maskBytes -= kMaskBytes;
+    }
+    s.sight = kSightUnknown;
+}
+
+void forgetEverySource(LightingCache& cache) {
+    cache.sources.clear();
+    cache.masks.clear();
+    cache.freeMasks.clear();
+    cache.maskBytes = 0;
+}
+
+// Brings the cache up to the level's grid: a new size starts afresh, changed floor has the
+// sources near it summed again and their sight found again.
 void followFloor(const Level& lvl, LightingCache& cache) {
     const int w = lvl.width;
     const std::size_t count = lvl.cells.size();
@@ -108,12 +232,17 @@ void followFloor(const Level& lvl, LightingCache& cache) {
         cache.floorNow[i] = lvl.cells[i].isFloor() ? 1 : 0;
     }
     if (cache.width != w || cache.height != lvl.height || count == 0) {
-        cache.sources.clear();
-        cache.sourceBytes = 0;
+        forgetEverySource(cache);
         cache.width = w;
         cache.height = lvl.height;
+        cache.tilesX = (w + kTile - 1) / kTile;
+        cache.tilesY = (lvl.height + kTile - 1) / kTile;
         cache.floor = cache.floorNow;
         makeLanes(cache);
+        cache.blocked.build(lvl);
+        cache.direct.assign(count, 0.0f);
+        cache.dirty.assign(static_cast<std::size_t>(cache.tilesX) * cache.tilesY, 0);
+        cache.dirtyTiles = 0;
         return;
     }
     if (std::memcmp(cache.floor.data(), cache.floorNow.data(), count) == 0) {
@@ -127,139 +256,357 @@ void followFloor(const Level& lvl, LightingCache& cache) {
     }
     cache.floor.swap(cache.floorNow);
     makeLanes(cache);
+    cache.blocked.build(lvl);
     if (changed.size() > kMaxChangesToSort) {
-        cache.sources.clear();
-        cache.sourceBytes = 0;
+        for (Source& s : cache.sources) {
+            forgetSight(cache, s);
+        }
+        std::fill(cache.dirty.begin(), cache.dirty.end(), 1);
+        cache.dirtyTiles = cache.dirty.size();
         return;
     }
-    for (auto& entry : cache.sources) {
-        LightingCache::Source& source = entry.second;
-        const double ex = floatOf(source.xBits);
-        const double ey = floatOf(source.yBits);
+    for (Source& s : cache.sources) {
+        const double ex = floatOf(s.x);
+        const double ey = floatOf(s.y);
         for (std::size_t i : changed) {
             const double cx = static_cast<double>(i % w) + 0.5;
             const double cy = static_cast<double>(i / w) + 0.5;
             if (std::fabs(cx - ex) <= kReach && std::fabs(cy - ey) <= kReach) {
-                source.valid = false;
+                markSource(cache, s);
+                forgetSight(cache, s);
                 break;
             }
         }
     }
+    // A changed cell no source reaches keeps no direct light either way.
 }
 
-// The cells along one axis that can lie within range of a source at `centre`, clamped to
-// the grid (empty when last < first).
-void span(float centre, int cellCount, int& first, int& last) {
-    const double lo = std::floor(static_cast<double>(centre) - 16.0);
-    const double hi = std::floor(static_cast<double>(centre) + 16.0);
-    first = lo < 0.0 ? 0 : lo > cellCount ? cellCount : static_cast<int>(lo);
-    last = hi < 0.0 ? -1 : hi > cellCount - 1 ? cellCount - 1 : static_cast<int>(hi);
+bool lightless(const Entity* e) {
+    return e->light >= -kLightThreshold && e->light <= kLightThreshold;
 }
 
-// The factors of one source, found as the plain step finds them.
-void buildReach(const Level& lvl, const LightingCache& cache, const Entity& e,
-                std::vector<LightingCache::Reach>& reach) {
-    reach.clear();
-    if (!std::isfinite(e.x) || !std::isfinite(e.y)) {
-        return;  // never closer than 15 to anything
+Source sourceOf(const Entity* e) {
+    return {e, bitsOf(e->x), bitsOf(e->y), bitsOf(e->light), kSightUnknown};
+}
+
+// A source of the kept walk that is still in the list at this place: what changed is summed
+// again.
+void follow(LightingCache& cache, Source& s, const Entity* e) {
+    const Source now = sourceOf(e);
+    if (now.x == s.x && now.y == s.y && now.light == s.light) {
+        return;
     }
-    int x0, x1, y0, y1;
-    span(e.x, lvl.width, x0, x1);
-    span(e.y, lvl.height, y0, y1);
-    // Every point a sight line tests lies within 15 of the source, so inside the span; when
-    // the span lies wholly inside the grid and is all floor, every sight line is clear.
-    bool open = std::floor(static_cast<double>(e.x) - 16.0) >= 0.0 &&
-                std::floor(static_cast<double>(e.y) - 16.0) >= 0.0 &&
-                std::floor(static_cast<double>(e.x) + 16.0) <= lvl.width - 1 &&
-                std::floor(static_cast<double>(e.y) + 16.0) <= lvl.height - 1;
-    for (int y = y0; y <= y1 && open; ++y) {
-        const unsigned char* row = cache.floor.data() + static_cast<std::size_t>(y) * lvl.width;
-        for (int x = x0; x <= x1 && open; ++x) {
-            open = row[x] != 0;
+    markSource(cache, s);
+    if (now.x != s.x || now.y != s.y) {
+        forgetSight(cache, s);
+        s.x = now.x;
+        s.y = now.y;
+        markSource(cache, s);
+    }
+    s.light = now.light;
+}
+
+void vanish(LightingCache& cache, Source& s) {
+    markSource(cache, s);
+    forgetSight(cache, s);
+}
+
+// A budget lowered since the masks were kept: the last sources give theirs up.
+void keepWithinBudget(const Level& lvl, LightingCache& cache) {
+    for (auto s = cache.sources.rbegin();
+         s != cache.sources.rend() && cache.maskBytes > lvl.lightingCacheBudget; ++s) {
+        forgetSight(cache, *s);
+    }
+}
+
+// Lines the walk up with the kept one, marking what changed. Sources matched in both keep
+// their order, so a cell reached by none of the others sums the same values in the same order.
+void followSources(const Level& lvl, LightingCache& cache) {
+    std::vector<Source>& kept = cache.sources;
+    std::size_t i = 0;
+    auto it = lvl.entities.begin();
+    for (; it != lvl.entities.end() && !lightless(*it); ++it, ++i) {
+        if (i >= kept.size() || kept[i].entity != *it) {
+            break;
+        }
+        follow(cache, kept[i], *it);
+    }
+    if (it == lvl.entities.end() || lightless(*it)) {
+        for (std::size_t k = i; k < kept.size(); ++k) {
+            vanish(cache, kept[k]);
+        }
+        kept.resize(i);
+        keepWithinBudget(lvl, cache);
+        return;
+    }
+    std::vector<Source>& next = cache.next;
+    next.clear();
+    next.reserve(lvl.entities.size());
+    next.insert(next.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
+    std::size_t j = i;
+    for (; it != lvl.entities.end() && !lightless(*it); ++it) {
+        const Entity* e = *it;
+        const std::size_t limit = std::min(kept.size(), j + kLookahead);
+        std::size_t k = j;
+        while (k < limit && kept[k].entity != e) {
+            ++k;
+        }
+        if (k < limit) {
+            for (; j < k; ++j) {
+                vanish(cache, kept[j]);
+            }
+            next.push_back(kept[j++]);
+            follow(cache, next.back(), e);
+        } else {
+            next.push_back(sourceOf(e));
+            markSource(cache, next.back());
         }
     }
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const std::size_t index = static_cast<std::size_t>(y) * lvl.width + x;
-            if (!cache.floor[index]) {
+    for (; j < kept.size(); ++j) {
+        vanish(cache, kept[j]);
+    }
+    kept.swap(next);
+    keepWithinBudget(lvl, cache);
+    next.clear();
+    if (next.capacity() > 4 * kept.size() + 1024) {
+        std::vector<Source>().swap(next);
+    }
+}
+
+// The contribution of a source at (x, y) of strength `light` to every cell of its box, +0
+// where out of range; `sight`, if given, says which cells it sees.
+void fillPattern(float x, float y, float light, const Box& box, const std::uint32_t* sight,
+                 float* values) {
+    std::fill(values, values + kBox * kRow, 0.0f);
+    const float strength = kDirectFactor * light;
+    for (int row = 0; row < kBox; ++row) {
+        const float cy = (box.iy - 15 + row) + 0.5f;
+        for (int col = 0; col < kBox; ++col) {
+            if (sight != nullptr && !((sight[row] >> col) & 1u)) {
                 continue;
             }
-            const float cx = x + 0.5f;
-            const float cy = y + 0.5f;
-            const float ex = e.x - cx;
-            const float ey = e.y - cy;
+            const float cx = (box.ix - 15 + col) + 0.5f;
+            const float ex = x - cx;
+            const float ey = y - cy;
             if (!(ex * ex + ey * ey < kLightRangeSquared)) {
-                continue;
-            }
-            if (!open && !lvl.hasLineOfSight(e.x, e.y, cx, cy)) {
                 continue;
             }
             const float d = std::sqrt(ex * ex + ey * ey);
             const float f = 1.0f - d / kLightRange;
-            reach.push_back({static_cast<std::uint32_t>(index), f});
+            values[row * kRow + col] = strength * f * f;
         }
     }
 }
 
-// Direct light, source by source in list order, into cache.light.
-void gatherDirect(const Level& lvl, LightingCache& cache) {
-    std::vector<float>& light = cache.light;
-    light.assign(lvl.cells.size(), 0.0f);
-    cache.step += 1;
-    for (const Entity* e : lvl.entities) {
-        if (e->light >= -kLightThreshold && e->light <= kLightThreshold) {
-            break;
+// The shared contributions of a source on a cell centre.
+const float* centrePattern(LightingCache& cache, std::uint32_t light) {
+    for (const LightingCache::Pattern& p : cache.patterns) {
+        if (p.light == light) {
+            return p.values.data();
         }
-        auto found = cache.sources.find(e);
-        LightingCache::Source* source = found != cache.sources.end() ? &found->second : nullptr;
-        const std::vector<LightingCache::Reach>* reach = nullptr;
-        if (source != nullptr && source->valid && source->xBits == bitsOf(e->x) &&
-            source->yBits == bitsOf(e->y)) {
-            reach = &source->reach;
-        } else {
-            std::vector<LightingCache::Reach>& fresh = cache.scratch;
-            buildReach(lvl, cache, *e, fresh);
-            const std::size_t had =
-                source != nullptr ? LightingCache::bytesFor(source->reach.capacity()) : 0;
-            const std::size_t needs = LightingCache::bytesFor(fresh.size());
-            if (cache.sourceBytes - had + needs <= lvl.lightingCacheBudget) {
-                if (source == nullptr) {
-                    source = &cache.sources[e];
-                }
-                std::vector<LightingCache::Reach>(fresh.begin(), fresh.end()).swap(source->reach);
-                cache.sourceBytes =
-                    cache.sourceBytes - had + LightingCache::bytesFor(source->reach.capacity());
-                source->xBits = bitsOf(e->x);
-                source->yBits = bitsOf(e->y);
-                source->valid = true;
-                reach = &source->reach;
-            } else {
-                // No room: this step uses the factors just found, and nothing is kept.
-                if (source != nullptr) {
-                    cache.sourceBytes -= had;
-                    cache.sources.erase(found);
-                    source = nullptr;
-                }
-                reach = &fresh;
+    }
+    if (cache.patterns.size() >= kPatternsKept) {
+        cache.patterns.clear();
+    }
+    cache.patterns.push_back({light, std::vector<float>(kBox * kRow)});
+    Box centred;
+    centred.ix = 15;
+    centred.iy = 15;
+    fillPattern(15.5f, 15.5f, floatOf(light), centred, nullptr,
+                cache.patterns.back().values.data());
+    return cache.patterns.back().values.data();
+}
+
+// Which cells of its box a source sees: floor, in range and in sight. Null when it sees every
+// floor cell it reaches.
+const std::uint32_t* sightOf(const Level& lvl, LightingCache& cache, Source& s, const Box& box) {
+    if (s.sight == kSightAll) {
+        return nullptr;
+    }
+    if (s.sight != kSightUnknown) {
+        return &cache.masks[static_cast<std::size_t>(s.sight) * kBox];
+    }
+    const float x = floatOf(s.x);
+    const float y = floatOf(s.y);
+    const BlockedCells& blocked = cache.blocked;
+    if (blocked.boundsHold(x, y)) {
+        // The box less its edge rows and columns without floor: every floor cell of the box
+        // lies in it, and so does every sight line between the source and one of them.
+        int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
+        const auto full = [&](int ax, int ay, int bx, int by) {
+            return blocked.count(ax, ay, bx, by) ==
+                   static_cast<std::uint32_t>((bx - ax + 1) * (by - ay + 1));
+        };
+        while (x0 <= x1 && full(x0, y0, x0, y1))
+            ++x0;
+        while (x0 <= x1 && full(x1, y0, x1, y1))
+            --x1;
+        while (y0 <= y1 && full(x0, y0, x1, y0))
+            ++y0;
+        while (y0 <= y1 && full(x0, y1, x1, y1))
+            --y1;
+        if (x0 > x1 || (box.ix >= x0 && box.ix <= x1 && box.iy >= y0 && box.iy <= y1 &&
+                        blocked.count(x0, y0, x1, y1) == 0)) {
+            s.sight = kSightAll;
+            return nullptr;
+        }
+    }
+    std::uint32_t* mask = cache.scratchMask;
+    if (cache.maskBytes + kMaskBytes <= lvl.lightingCacheBudget) {
+        if (cache.freeMasks.empty()) {
+            cache.freeMasks.push_back(static_cast<std::uint32_t>(cache.masks.size() / kBox));
+            cache.masks.resize(cache.masks.size() + kBox);
+        }
+        s.sight = cache.freeMasks.back();
+        cache.freeMasks.pop_back();
+        cache.maskBytes += kMaskBytes;
+        mask = &cache.masks[static_cast<std::size_t>(s.sight) * kBox];
+    }
+    for (int row = 0; row < kBox; ++row) {
+        std::uint32_t bits = 0;
+        const int cyCell = box.iy - 15 + row;
+        for (int col = 0; col < kBox && cyCell >= box.y0 && cyCell <= box.y1; ++col) {
+            const int cxCell = box.ix - 15 + col;
+            if (cxCell < box.x0 || cxCell > box.x1 ||
+                !cache.floor[static_cast<std::size_t>(cyCell) * lvl.width + cxCell]) {
+                continue;
+            }
+            const float ex = x - (cxCell + 0.5f);
+            const float ey = y - (cyCell + 0.5f);
+            if (ex * ex + ey * ey < kLightRangeSquared &&
+                seesCell(lvl, blocked, x, y, cxCell, cyCell)) {
+                bits |= 1u << col;
             }
         }
-        if (source != nullptr) {
-            source->lastStep = cache.step;
-        }
-        const float strength = kDirectFactor * e->light;
-        for (const LightingCache::Reach& r : *reach) {
-            light[r.cell] += strength * r.f * r.f;
+        mask[row] = bits;
+    }
+    return mask;
+}
+
+#if defined(__SSE2__)
+// Lane masks for four neighbouring bits of a sight mask.
+struct LaneMasks {
+    __m128 of[16];
+    LaneMasks() {
+        for (int m = 0; m < 16; ++m) {
+            std::uint32_t lanes[4];
+            for (int k = 0; k < 4; ++k) {
+                lanes[k] = (m >> k) & 1 ? 0xFFFFFFFFu : 0u;
+            }
+            std::memcpy(&of[m], lanes, sizeof lanes);
         }
     }
-    // Sources that left the walk give their memory back.
-    for (auto it = cache.sources.begin(); it != cache.sources.end();) {
-        if (it->second.lastStep != cache.step) {
-            cache.sourceBytes -= LightingCache::bytesFor(it->second.reach.capacity());
-            it = cache.sources.erase(it);
+};
+const LaneMasks laneMasks;
+#endif
+
+// Adds a source's contributions to cells x0..x1, y0..y1 of the direct light.
+void addContributions(float* direct, int w, const Box& box, const float* pattern,
+                      const std::uint32_t* sight, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+        const int row = y - (box.iy - 15);
+        const float* p = pattern + row * kRow;
+        float* out = direct + static_cast<std::size_t>(y) * w;
+        const std::uint32_t bits = sight != nullptr ? sight[row] : 0xFFFFFFFFu;
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 3 <= x1; x += 4) {
+            const int col = x - (box.ix - 15);
+            __m128 v = _mm_loadu_ps(p + col);
+            if (sight != nullptr) {
+                v = _mm_and_ps(v, laneMasks.of[(bits >> col) & 15u]);
+            }
+            _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), v));
+        }
+#endif
+        for (; x <= x1; ++x) {
+            const int col = x - (box.ix - 15);
+            if ((bits >> col) & 1u) {
+                out[x] += p[col];
+            }
+        }
+    }
+}
+
+// Sums the direct light of the marked tiles again, source by source in list order.
+void gatherDirect(const Level& lvl, LightingCache& cache) {
+    if (cache.dirtyTiles == 0) {
+        return;
+    }
+    const int w = lvl.width;
+    const int h = lvl.height;
+    for (int ty = 0; ty < cache.tilesY; ++ty) {
+        for (int tx = 0; tx < cache.tilesX; ++tx) {
+            if (!cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx]) {
+                continue;
+            }
+            for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y) {
+                float* row = cache.direct.data() + static_cast<std::size_t>(y) * w;
+                std::fill(row + tx * kTile, row + std::min(w, (tx + 1) * kTile), 0.0f);
+            }
+        }
+    }
+    const bool everyTile = cache.dirtyTiles == cache.dirty.size();
+    cache.scratchPattern.resize(kBox * kRow);
+    for (Source& s : cache.sources) {
+        Box box;
+        if (!boxOf(floatOf(s.x), floatOf(s.y), w, h, box)) {
+            continue;
+        }
+        const int tx0 = box.x0 / kTile, tx1 = box.x1 / kTile;
+        const int ty0 = box.y0 / kTile, ty1 = box.y1 / kTile;
+        bool any = everyTile;
+        bool all = everyTile;
+        if (!everyTile) {
+            all = true;
+            for (int ty = ty0; ty <= ty1; ++ty) {
+                for (int tx = tx0; tx <= tx1; ++tx) {
+                    const bool d = cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx];
+                    any |= d;
+                    all &= d;
+                }
+            }
+        }
+        if (!any) {
+            continue;
+        }
+        const std::uint32_t* sight = sightOf(lvl, cache, s, box);
+        const float x = floatOf(s.x);
+        const float y = floatOf(s.y);
+        const float* pattern;
+        if (onCentre(x, y)) {
+            pattern = centrePattern(cache, s.light);
         } else {
-            ++it;
+            fillPattern(x, y, floatOf(s.light), box, sight, cache.scratchPattern.data());
+            pattern = cache.scratchPattern.data();
+            sight = nullptr;
+        }
+        if (all) {
+            addContributions(cache.direct.data(), w, box, pattern, sight, box.x0, box.x1, box.y0,
+                             box.y1);
+            continue;
+        }
+        for (int ty = ty0; ty <= ty1; ++ty) {
+            const int y0 = std::max(box.y0, ty * kTile);
+            const int y1 = std::min(box.y1, ty * kTile + kTile - 1);
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx]) {
+                    continue;
+                }
+                int end = tx;  // neighbouring marked tiles in one run
+                while (end + 1 <= tx1 &&
+                       cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + end + 1]) {
+                    ++end;
+                }
+                addContributions(cache.direct.data(), w, box, pattern, sight,
+                                 std::max(box.x0, tx * kTile),
+                                 std::min(box.x1, end * kTile + kTile - 1), y0, y1);
+                tx = end;
+            }
         }
     }
+    std::fill(cache.dirty.begin(), cache.dirty.end(), 0);
+    cache.dirtyTiles = 0;
 }
 
 // Diffusion from the walkable neighbourhood of every inner floor cell, the nine cells summed
@@ -377,11 +724,14 @@ void Level::stepLighting() {
     LightingCache& cache = *lightingCache;
     const std::size_t count = cells.size();
     followFloor(*this, cache);
+    followSources(*this, cache);
     gatherDirect(*this, cache);
 
     cache.bright.resize(count);
+    cache.light.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         cache.bright[i] = cells[i].brightness;
+        cache.light[i] = cache.floor[i] ? cache.direct[i] : 0.0f;
     }
     diffuse(cache, width, height);
 
@@ -415,5 +765,5 @@ void Level::stepLighting() {
 }
 
 std::size_t Level::lightingCacheSize() const {
-    return lightingCache ? lightingCache->sourceBytes : 0;
+    return lightingCache ? lightingCache->maskBytes : 0;
 }

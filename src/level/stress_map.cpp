@@ -57,7 +57,7 @@ void buildStressMap(Level& lvl, const StressMapOptions& options) {
     }
     // Per 16 x 16 block: two pillars, a vertical and a horizontal breakable segment, and a
     // void pool in one corner.
-    for (int by = 0; by < n; by += 16) {
+    for (int by = 0; by < n && !options.open; by += 16) {
         for (int bx = 0; bx < n; bx += 16) {
             for (int k = 0; k < 2; ++k) {
                 stone(bx + 4 + k, by + 4);
@@ -80,7 +80,15 @@ void buildStressMap(Level& lvl, const StressMapOptions& options) {
     }
 
     Lcg rng{options.seed};
-    for (int placed = 0, tries = 0; placed < options.lights && tries < 100000; ++tries) {
+    for (int y = 0; y < n && options.everyFloorCell; ++y) {
+        for (int x = 0; x < n; ++x) {
+            if (lvl.cell(x, y).isFloor()) {
+                addSource(lvl, new Entity(), x + 0.5f, y + 0.5f, 1.0f);
+            }
+        }
+    }
+    const int lights = options.everyFloorCell ? 0 : options.lights;
+    for (int placed = 0, tries = 0; placed < lights && tries < 100000; ++tries) {
         const int x = 1 + rng.below(n - 2);
         const int y = 1 + rng.below(n - 2);
         if (lvl.cell(x, y).isFloor()) {

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "entities/breaker.h"
+#include "level/lighting_sight.h"
 #include "level/stress_map.h"
 #include "platform/keys.h"
 #include "world_support.h"
@@ -124,10 +129,11 @@ std::set<int> keysAt(int step) {
     return {key::Right, key::Up, key::LeftAlt, key::LeftCtrl};
 }
 
-// Budgets for the kept factors: the game's, room for a few sources only (the others are
-// computed afresh every step, and sources come and go from the cache as they move), none.
+// Budgets for the kept sight masks: the game's, room for a few sources only (the others
+// have theirs found again whenever they are needed, and sources come and go from the cache as
+// they move), none.
 constexpr std::size_t kGameBudget = std::size_t(64) << 20;
-constexpr std::size_t kFewSources = 40000;
+constexpr std::size_t kFewSources = 2000;
 
 struct Session {
     int size;
@@ -193,18 +199,18 @@ INSTANTIATE_TEST_SUITE_P(StressMaps, LightingIdentitySession,
                                     std::to_string(param.param.budget);
                          });
 
-// The kept factors stay within the budget and fill it, short of less than one source's
-// factors, when there are more than fit; without a budget nothing is kept.
-TEST_F(LightingIdentity, KeptFactorsStayWithinTheBudget) {
+// The kept sight masks stay within the budget and fill it, short of less than one source's
+// mask, when there are more than fit; without a budget nothing is kept.
+TEST_F(LightingIdentity, KeptSightMasksStayWithinTheBudget) {
     StressMapOptions options;
     options.size = 64;
     options.lights = 100;
     buildStressMap(level, options);
     level.stepLighting();
     const std::size_t all = level.lightingCacheSize();
-    ASSERT_GT(all, std::size_t(100) * 2000) << "every source keeps its factors";
-    constexpr std::size_t kOneSourceAtMost = 8192;  // 33 x 33 cells of 8 bytes, and the entry
-    for (std::size_t budget : {std::size_t(0), kFewSources, all / 2}) {
+    constexpr std::size_t kOneSourceAtMost = 31 * 4;  // a bit per cell of its 31 x 31
+    ASSERT_GT(all, 50 * kOneSourceAtMost) << "sources among pillars keep their masks";
+    for (std::size_t budget : {std::size_t(0), all / 3, all / 2}) {
         SCOPED_TRACE(budget);
         buildStressMap(level, options);
         level.lightingCacheBudget = budget;
@@ -212,7 +218,6 @@ TEST_F(LightingIdentity, KeptFactorsStayWithinTheBudget) {
             ASSERT_TRUE(bothStepsAgree(ctx));
             EXPECT_LE(level.lightingCacheSize(), budget);
         }
-        // The first step still counted the factors of the sources of the map before.
         EXPECT_GE(level.lightingCacheSize() + kOneSourceAtMost, budget);
     }
 }
@@ -336,4 +341,202 @@ INSTANTIATE_TEST_SUITE_P(Budgets, LightingIdentityChanges,
                          ::testing::Values(kGameBudget, kFewSources),
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
                              return "Budget" + std::to_string(param.param);
+                         });
+
+namespace {
+
+// Small versions of the maps the world benchmark holds the lighting step to; the stress maps
+// repeat every 16 cells, so these hold every arrangement of cells the big ones do.
+struct BenchMap {
+    const char* name;
+    int size;
+    int lights;
+    bool everyFloorCell;
+    bool open;
+};
+
+const BenchMap kBenchMaps[] = {
+    {"StressEveryFloorCell", 64, 0, true, false},
+    {"StressManyLights", 128, 1000, false, false},
+    {"OpenEveryCell", 48, 0, true, true},
+    {"OpenPlayerOnly", 48, 0, false, true},
+};
+
+void PrintTo(const BenchMap& map, std::ostream* os) {
+    *os << map.name << " " << map.size << " x " << map.size;
+}
+
+StressMapOptions benchOptions(const BenchMap& map) {
+    StressMapOptions options;
+    options.size = map.size;
+    options.lights = map.lights;
+    options.everyFloorCell = map.everyFloorCell;
+    options.open = map.open;
+    options.player = true;
+    return options;
+}
+
+}  // namespace
+
+class LightingBenchMaps : public WorldTest, public ::testing::WithParamInterface<BenchMap> {};
+
+// The first step, steps with nothing changed, and steps with the player walking.
+TEST_P(LightingBenchMaps, StepsAgreeBitForBit) {
+    buildStressMap(level, benchOptions(GetParam()));
+    for (int step = 0; step < 8; ++step) {
+        if (step >= 3) {
+            level.player->x += 0.1f;
+        }
+        ASSERT_TRUE(bothStepsAgree()) << "step " << step;
+    }
+}
+
+// The quick sight test gives the line test's answer for every floor cell in range, from every
+// cell centre, a cell corner and a point off both (of the first 64 x 64 cells: the maps repeat).
+TEST_P(LightingBenchMaps, QuickSightAgreesWithTheLineTestOnEveryDecision) {
+    buildStressMap(level, benchOptions(GetParam()));
+    lighting::BlockedCells blocked;
+    blocked.build(level);
+    const std::array<float, 2> kOffsets[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {0.3f, 0.85f}};
+    long decisions = 0;
+    for (int sy = 0; sy < std::min(level.height, 64); ++sy) {
+        for (int sx = 0; sx < std::min(level.width, 64); ++sx) {
+            for (const std::array<float, 2>& offset : kOffsets) {
+                const float fx = sx + offset[0];
+                const float fy = sy + offset[1];
+                for (int y = std::max(0, sy - 15); y <= std::min(level.height - 1, sy + 15); ++y) {
+                    for (int x = std::max(0, sx - 15); x <= std::min(level.width - 1, sx + 15);
+                         ++x) {
+                        const float ex = fx - (x + 0.5f);
+                        const float ey = fy - (y + 0.5f);
+                        if (!level.cell(x, y).isFloor() || !(ex * ex + ey * ey < 225.0f)) {
+                            continue;
+                        }
+                        decisions += 1;
+                        ASSERT_EQ(lighting::seesCell(level, blocked, fx, fy, x, y),
+                                  level.hasLineOfSight(fx, fy, x + 0.5f, y + 0.5f))
+                            << "from (" << fx << ", " << fy << ") to cell (" << x << ", " << y
+                            << ")";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(decisions, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldBenchmark, LightingBenchMaps, ::testing::ValuesIn(kBenchMaps),
+                         [](const ::testing::TestParamInfo<BenchMap>& param) {
+                             return std::string(param.param.name);
+                         });
+
+namespace {
+
+struct RandomRun {
+    unsigned seed;
+    int size;
+    std::size_t budget;
+};
+
+void PrintTo(const RandomRun& r, std::ostream* os) {
+    *os << "seed " << r.seed << ", " << r.size << " x " << r.size << ", budget " << r.budget;
+}
+
+}  // namespace
+
+class LightingRandomChanges : public WorldTest, public ::testing::WithParamInterface<RandomRun> {};
+
+// Random walls and sources, then in every step a few random changes: sources appearing
+// anywhere in the list, vanishing, moving by a hair, a cell or far, onto and off cell centres,
+// changing strength (lightless ones end the walk), trading places in the list, and walls set
+// or taken away.
+TEST_P(LightingRandomChanges, EveryStepAgreesBitForBit) {
+    const RandomRun& run = GetParam();
+    std::mt19937 rng(run.seed);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto anywhere = [&] {
+        const float centre = below(2) == 0 ? 0.5f : static_cast<float>(below(1000)) / 1000.0f;
+        return static_cast<float>(below(run.size + 4) - 2) + centre;
+    };
+    std::vector<std::string> rows(run.size, std::string(run.size, '.'));
+    for (std::string& row : rows) {
+        for (char& c : row) {
+            c = below(6) == 0 ? '#' : below(30) == 0 ? ' ' : '.';
+        }
+    }
+    loadCells(rows);
+    level.lightingCacheBudget = run.budget;
+    const auto place = [&](Entity* e) {
+        auto at = level.entities.begin();
+        std::advance(at, below(static_cast<int>(level.entities.size()) + 1));
+        level.entities.insert(at, e);
+    };
+    const auto add = [&] {
+        Entity* e = new Entity();
+        e->x = anywhere();
+        e->y = anywhere();
+        e->light = below(4) == 0 ? -1.0f : 1.0f;
+        place(e);
+    };
+    const auto some = [&]() -> std::list<Entity*>::iterator {
+        auto it = level.entities.begin();
+        std::advance(it, below(static_cast<int>(level.entities.size())));
+        return it;
+    };
+    for (int i = 0; i < 30; ++i) {
+        add();
+    }
+    int changes = 0;
+    for (int step = 0; step < 80; ++step) {
+        for (int n = below(4); n > 0; --n, ++changes) {
+            if (level.entities.empty()) {
+                add();
+                continue;
+            }
+            Entity* e = *some();
+            switch (below(9)) {
+                case 0:
+                    add();
+                    break;
+                case 1:
+                    level.entities.remove(e);
+                    delete e;
+                    break;
+                case 2:
+                    e->x = std::nextafter(e->x, 1000.0f);
+                    break;
+                case 3:
+                    e->x += static_cast<float>(below(3) - 1);
+                    e->y += static_cast<float>(below(3) - 1);
+                    break;
+                case 4:
+                    e->x = anywhere();
+                    e->y = anywhere();
+                    break;
+                case 5:
+                    e->light = below(5) == 0 ? 0.0f : static_cast<float>(below(200) - 100) / 50.0f;
+                    break;
+                case 6:
+                    level.entities.remove(e);
+                    place(e);
+                    break;
+                case 7:
+                case 8: {
+                    Cell& c = level.cell(below(run.size), below(run.size));
+                    c.wall = !c.wall;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(bothStepsAgree()) << "step " << step << " after " << changes << " changes";
+        ASSERT_LE(level.lightingCacheSize(), run.budget);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LightingRandomChanges,
+                         ::testing::Values(RandomRun{1, 40, kGameBudget},
+                                           RandomRun{2, 56, kGameBudget},
+                                           RandomRun{3, 40, kFewSources}, RandomRun{4, 33, 0}),
+                         [](const ::testing::TestParamInfo<RandomRun>& param) {
+                             return "Seed" + std::to_string(param.param.seed);
                          });
