@@ -2,6 +2,7 @@
 // generated stress maps, and the entity step around a bomb's burst.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -188,7 +189,9 @@ void lightingWarm(benchmark::State& state, GoalMap map, bool playerOnly, std::si
 }
 
 // This process's memory from /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 if unknown.
+// Freed memory goes back to the system first, so that what a step takes is not hidden in it.
 double statusBytes(const std::string& field) {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -215,6 +218,7 @@ std::map<std::string, double> firstStepMemory;
 void lightingFirst(benchmark::State& state, GoalMap map, bool playerOnly) {
     for (auto _ : state) {
         level.lightingCache.reset();
+        level.clear();
         const double empty = statusBytes("VmRSS");
         buildGoalMap(map, playerOnly);
         const double withMap = statusBytes("VmRSS");

@@ -91,7 +91,10 @@ constexpr double kReach = 17.0;
 constexpr std::size_t kMaxChangesToSort = 64;
 // A source reaches cells within 15 of its own along each axis (its box).
 constexpr int kBox = 31;
-constexpr int kRow = 32;  // a pattern row, padded
+// A pattern row: kLead zeros, the box's 31 values, zeros; so that four lanes starting up to
+// kLead cells before the box or ending after it read +0 there.
+constexpr int kLead = 3;
+constexpr int kRow = 40;
 constexpr int kTile = 16;
 // How far ahead in the kept walk an entity is looked for before it counts as new.
 constexpr std::size_t kLookahead = 64;
@@ -144,9 +147,12 @@ struct LightingCache {
         std::uint32_t x, y, light;  // bits as last seen
         std::uint32_t sight;        // kSightUnknown, kSightAll or the index of a kept mask
     };
+    // What a source adds to each cell of its box.
     struct Pattern {
-        std::uint32_t light;
-        std::vector<float> values;  // kBox rows of kRow
+        std::uint32_t light = 0;
+        float values[kBox * kRow];
+        int first[kBox];  // per row, the columns that may be other than +0
+        int last[kBox];
     };
 
     int width = -1;
@@ -165,8 +171,8 @@ struct LightingCache {
     std::vector<float> direct;         // every cell's direct light as of the last step
     std::vector<unsigned char> dirty;  // tiles to sum again
     std::size_t dirtyTiles = 0;
-    std::vector<Pattern> patterns;      // contributions of sources on cell centres
-    std::vector<float> scratchPattern;  // those of a source off the centres
+    std::vector<Pattern> patterns;  // of sources on cell centres, by strength
+    Pattern scratchPattern;         // of a source off the centres
     std::uint32_t scratchMask[kBox];
     std::vector<float> bright;  // every cell's brightness from before this step
     std::vector<float> light;   // incoming light, gathered here and copied into the cells
@@ -184,6 +190,9 @@ void makeLanes(LightingCache& cache) {
 }
 
 void markTiles(LightingCache& cache, const Box& box) {
+    if (cache.dirtyTiles == cache.dirty.size()) {
+        return;
+    }
     for (int ty = box.y0 / kTile; ty <= box.y1 / kTile; ++ty) {
         for (int tx = box.x0 / kTile; tx <= box.x1 / kTile; ++tx) {
             unsigned char& d = cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx];
@@ -201,6 +210,9 @@ float floatOf(std::uint32_t bits) {
 
 // The cells a source's light reaches, as it stands in the kept walk, are summed again.
 void markSource(LightingCache& cache, const Source& s) {
+    if (cache.dirtyTiles == cache.dirty.size()) {
+        return;
+    }
     Box box;
     if (boxOf(floatOf(s.x), floatOf(s.y), cache.width, cache.height, box)) {
         markTiles(cache, box);
@@ -240,7 +252,7 @@ void followFloor(const Level& lvl, LightingCache& cache) {
         cache.floor = cache.floorNow;
         makeLanes(cache);
         cache.blocked.build(lvl);
-        cache.direct.assign(count, 0.0f);
+        cache.direct.assign(count + kLead, 0.0f);  // lanes may run past the last cell
         cache.dirty.assign(static_cast<std::size_t>(cache.tilesX) * cache.tilesY, 0);
         cache.dirtyTiles = 0;
         return;
@@ -376,11 +388,13 @@ void followSources(const Level& lvl, LightingCache& cache) {
 // The contribution of a source at (x, y) of strength `light` to every cell of its box, +0
 // where out of range; `sight`, if given, says which cells it sees.
 void fillPattern(float x, float y, float light, const Box& box, const std::uint32_t* sight,
-                 float* values) {
-    std::fill(values, values + kBox * kRow, 0.0f);
+                 LightingCache::Pattern& pattern) {
+    std::fill(std::begin(pattern.values), std::end(pattern.values), 0.0f);
     const float strength = kDirectFactor * light;
     for (int row = 0; row < kBox; ++row) {
         const float cy = (box.iy - 15 + row) + 0.5f;
+        pattern.first[row] = kBox;
+        pattern.last[row] = -1;
         for (int col = 0; col < kBox; ++col) {
             if (sight != nullptr && !((sight[row] >> col) & 1u)) {
                 continue;
@@ -393,28 +407,31 @@ void fillPattern(float x, float y, float light, const Box& box, const std::uint3
             }
             const float d = std::sqrt(ex * ex + ey * ey);
             const float f = 1.0f - d / kLightRange;
-            values[row * kRow + col] = strength * f * f;
+            pattern.values[row * kRow + kLead + col] = strength * f * f;
+            pattern.first[row] = std::min(pattern.first[row], col);
+            pattern.last[row] = col;
         }
     }
 }
 
 // The shared contributions of a source on a cell centre.
-const float* centrePattern(LightingCache& cache, std::uint32_t light) {
+const LightingCache::Pattern& centrePattern(LightingCache& cache, std::uint32_t light) {
     for (const LightingCache::Pattern& p : cache.patterns) {
         if (p.light == light) {
-            return p.values.data();
+            return p;
         }
     }
     if (cache.patterns.size() >= kPatternsKept) {
         cache.patterns.clear();
     }
-    cache.patterns.push_back({light, std::vector<float>(kBox * kRow)});
+    cache.patterns.emplace_back();
+    LightingCache::Pattern& pattern = cache.patterns.back();
+    pattern.light = light;
     Box centred;
     centred.ix = 15;
     centred.iy = 15;
-    fillPattern(15.5f, 15.5f, floatOf(light), centred, nullptr,
-                cache.patterns.back().values.data());
-    return cache.patterns.back().values.data();
+    fillPattern(15.5f, 15.5f, floatOf(light), centred, nullptr, pattern);
+    return pattern;
 }
 
 // Which cells of its box a source sees: floor, in range and in sight. Null when it sees every
@@ -500,31 +517,45 @@ struct LaneMasks {
 const LaneMasks laneMasks;
 #endif
 
-// Adds a source's contributions to cells x0..x1, y0..y1 of the direct light.
-void addContributions(float* direct, int w, const Box& box, const float* pattern,
+// Adds a source's contributions to cells x0..x1, y0..y1 of the direct light. The lanes work
+// on fixed groups of four cells of a row, so that the next source, one cell along, adds to the
+// very values just stored; lanes outside x0..x1 add +0.
+void addContributions(float* direct, int w, const Box& box, const LightingCache::Pattern& pattern,
                       const std::uint32_t* sight, int x0, int x1, int y0, int y1) {
+    const int bx = box.ix - 15;
     for (int y = y0; y <= y1; ++y) {
         const int row = y - (box.iy - 15);
-        const float* p = pattern + row * kRow;
+        const int from = std::max(x0, bx + pattern.first[row]);
+        const int to = std::min(x1, bx + pattern.last[row]);
+        if (from > to) {
+            continue;
+        }
+        const float* p = pattern.values + row * kRow + kLead;  // p[x - bx]: cell x's value
         float* out = direct + static_cast<std::size_t>(y) * w;
-        const std::uint32_t bits = sight != nullptr ? sight[row] : 0xFFFFFFFFu;
-        int x = x0;
+        const std::uint32_t span = ((2u << (to - from)) - 1u) << (from - bx);
+        const std::uint32_t bits = (sight != nullptr ? sight[row] : ~0u) & span;
 #if defined(__SSE2__)
-        for (; x + 3 <= x1; x += 4) {
-            const int col = x - (box.ix - 15);
-            __m128 v = _mm_loadu_ps(p + col);
-            if (sight != nullptr) {
-                v = _mm_and_ps(v, laneMasks.of[(bits >> col) & 15u]);
+        if (sight == nullptr && from == bx + pattern.first[row] && to == bx + pattern.last[row]) {
+            // The lanes around the row's values read the +0 beside them.
+            for (int x = from & ~3; x <= to; x += 4) {
+                _mm_storeu_ps(out + x,
+                              _mm_add_ps(_mm_loadu_ps(out + x), _mm_loadu_ps(p + (x - bx))));
             }
+            continue;
+        }
+        const std::uint64_t lanes = static_cast<std::uint64_t>(bits) << kLead;
+        for (int x = from & ~3; x <= to; x += 4) {
+            const __m128 v = _mm_and_ps(_mm_loadu_ps(p + (x - bx)),
+                                        laneMasks.of[(lanes >> (x - bx + kLead)) & 15u]);
             _mm_storeu_ps(out + x, _mm_add_ps(_mm_loadu_ps(out + x), v));
         }
-#endif
-        for (; x <= x1; ++x) {
-            const int col = x - (box.ix - 15);
-            if ((bits >> col) & 1u) {
-                out[x] += p[col];
+#else
+        for (int x = from; x <= to; ++x) {
+            if ((bits >> (x - bx)) & 1u) {
+                out[x] += p[x - bx];
             }
         }
+#endif
     }
 }
 
@@ -547,7 +578,6 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
         }
     }
     const bool everyTile = cache.dirtyTiles == cache.dirty.size();
-    cache.scratchPattern.resize(kBox * kRow);
     for (Source& s : cache.sources) {
         Box box;
         if (!boxOf(floatOf(s.x), floatOf(s.y), w, h, box)) {
@@ -573,16 +603,16 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
         const std::uint32_t* sight = sightOf(lvl, cache, s, box);
         const float x = floatOf(s.x);
         const float y = floatOf(s.y);
-        const float* pattern;
+        const LightingCache::Pattern* pattern;
         if (onCentre(x, y)) {
-            pattern = centrePattern(cache, s.light);
+            pattern = &centrePattern(cache, s.light);
         } else {
-            fillPattern(x, y, floatOf(s.light), box, sight, cache.scratchPattern.data());
-            pattern = cache.scratchPattern.data();
+            fillPattern(x, y, floatOf(s.light), box, sight, cache.scratchPattern);
+            pattern = &cache.scratchPattern;
             sight = nullptr;
         }
         if (all) {
-            addContributions(cache.direct.data(), w, box, pattern, sight, box.x0, box.x1, box.y0,
+            addContributions(cache.direct.data(), w, box, *pattern, sight, box.x0, box.x1, box.y0,
                              box.y1);
             continue;
         }
@@ -598,7 +628,7 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
                        cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + end + 1]) {
                     ++end;
                 }
-                addContributions(cache.direct.data(), w, box, pattern, sight,
+                addContributions(cache.direct.data(), w, box, *pattern, sight,
                                  std::max(box.x0, tx * kTile),
                                  std::min(box.x1, end * kTile + kTile - 1), y0, y1);
                 tx = end;
