@@ -143,7 +143,7 @@ bool onCentre(float x, float y) {
 
 struct LightingCache {
     struct Source {
-        const Entity* entity;
+        std::uint32_t entity;       // which one, as far as lining up the walks needs it
         std::uint32_t x, y, light;  // bits as last seen
         std::uint32_t sight;        // kSightUnknown, kSightAll or the index of a kept mask
     };
@@ -159,9 +159,8 @@ struct LightingCache {
     int height = -1;
     int tilesX = 0;
     int tilesY = 0;
-    std::vector<unsigned char> floor;     // which cells are floor
-    std::vector<unsigned char> floorNow;  // scratch: which are floor now
-    std::vector<std::uint32_t> lanes;     // the same as lane masks: all bits set on floor
+    std::vector<unsigned char> floor;  // which cells are floor
+    std::vector<std::uint32_t> lanes;  // the same as lane masks: all bits set on floor
     BlockedCells blocked;
     std::vector<Source> sources;       // the walk as last seen, in list order
     std::vector<Source> next;          // scratch: the walk as it is now
@@ -239,17 +238,16 @@ void forgetEverySource(LightingCache& cache) {
 void followFloor(const Level& lvl, LightingCache& cache) {
     const int w = lvl.width;
     const std::size_t count = lvl.cells.size();
-    cache.floorNow.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        cache.floorNow[i] = lvl.cells[i].isFloor() ? 1 : 0;
-    }
     if (cache.width != w || cache.height != lvl.height || count == 0) {
         forgetEverySource(cache);
         cache.width = w;
         cache.height = lvl.height;
         cache.tilesX = (w + kTile - 1) / kTile;
         cache.tilesY = (lvl.height + kTile - 1) / kTile;
-        cache.floor = cache.floorNow;
+        cache.floor.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            cache.floor[i] = lvl.cells[i].isFloor() ? 1 : 0;
+        }
         makeLanes(cache);
         cache.blocked.build(lvl);
         cache.direct.assign(count + kLead, 0.0f);  // lanes may run past the last cell
@@ -257,16 +255,19 @@ void followFloor(const Level& lvl, LightingCache& cache) {
         cache.dirtyTiles = 0;
         return;
     }
-    if (std::memcmp(cache.floor.data(), cache.floorNow.data(), count) == 0) {
-        return;
-    }
     std::vector<std::size_t> changed;
-    for (std::size_t i = 0; i < count && changed.size() <= kMaxChangesToSort; ++i) {
-        if (cache.floor[i] != cache.floorNow[i]) {
-            changed.push_back(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char now = lvl.cells[i].isFloor() ? 1 : 0;
+        if (cache.floor[i] != now) {
+            cache.floor[i] = now;
+            if (changed.size() <= kMaxChangesToSort) {
+                changed.push_back(i);
+            }
         }
     }
-    cache.floor.swap(cache.floorNow);
+    if (changed.empty()) {
+        return;
+    }
     makeLanes(cache);
     cache.blocked.build(lvl);
     if (changed.size() > kMaxChangesToSort) {
@@ -297,8 +298,14 @@ bool lightless(const Entity* e) {
     return e->light >= -kLightThreshold && e->light <= kLightThreshold;
 }
 
+// Two entities with the same id are only lined up wrongly, never summed wrongly: a source
+// counts as unchanged only with the same position and strength.
+std::uint32_t idOf(const Entity* e) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(e) / alignof(Entity));
+}
+
 Source sourceOf(const Entity* e) {
-    return {e, bitsOf(e->x), bitsOf(e->y), bitsOf(e->light), kSightUnknown};
+    return {idOf(e), bitsOf(e->x), bitsOf(e->y), bitsOf(e->light), kSightUnknown};
 }
 
 // A source of the kept walk that is still in the list at this place: what changed is summed
@@ -338,7 +345,7 @@ void followSources(const Level& lvl, LightingCache& cache) {
     std::size_t i = 0;
     auto it = lvl.entities.begin();
     for (; it != lvl.entities.end() && !lightless(*it); ++it, ++i) {
-        if (i >= kept.size() || kept[i].entity != *it) {
+        if (i >= kept.size() || kept[i].entity != idOf(*it)) {
             break;
         }
         follow(cache, kept[i], *it);
@@ -360,7 +367,7 @@ void followSources(const Level& lvl, LightingCache& cache) {
         const Entity* e = *it;
         const std::size_t limit = std::min(kept.size(), j + kLookahead);
         std::size_t k = j;
-        while (k < limit && kept[k].entity != e) {
+        while (k < limit && kept[k].entity != idOf(e)) {
             ++k;
         }
         if (k < limit) {

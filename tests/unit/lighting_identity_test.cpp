@@ -387,7 +387,7 @@ TEST_P(LightingBenchMaps, StepsAgreeBitForBit) {
         if (step >= 3) {
             level.player->x += 0.1f;
         }
-        ASSERT_TRUE(bothStepsAgree()) << "step " << step;
+        ASSERT_TRUE(bothStepsAgree(ctx)) << "step " << step;
     }
 }
 
@@ -528,7 +528,7 @@ TEST_P(LightingRandomChanges, EveryStepAgreesBitForBit) {
                 }
             }
         }
-        ASSERT_TRUE(bothStepsAgree()) << "step " << step << " after " << changes << " changes";
+        ASSERT_TRUE(bothStepsAgree(ctx)) << "step " << step << " after " << changes << " changes";
         ASSERT_LE(level.lightingCacheSize(), run.budget);
     }
 }
