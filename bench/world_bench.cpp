@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
+#include "level/lighting_sight.h"
 #include "level/stress_map.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
@@ -252,6 +254,50 @@ void lightingLater(benchmark::State& state, GoalMap map, bool playerOnly) {
 // took 7.4x this map's player-only step (51 ms against 6.9 ms, measured side by side).
 constexpr double kMany1024Target = 22.0;
 
+// Every sight decision the lighting step makes on a map against the line test: the quick
+// test per cell, or the whole reach seen at once. On the open map only the sources within
+// `band` cells of the rim are checked: the reach of any other one is floor throughout.
+struct SightCheck {
+    long long decisions = 0;
+    long long differing = 0;
+};
+std::map<std::string, SightCheck> sightChecks;
+
+void checkSight(benchmark::State& state, GoalMap map, int band) {
+    for (auto _ : state) {
+        buildGoalMap(map, false);
+        lighting::BlockedCells blocked;
+        blocked.build(level);
+        SightCheck check;
+        for (const Entity* e : level.entities) {
+            if (!e->carriesLight()) {
+                break;
+            }
+            const float x = e->x, y = e->y;
+            if (band > 0 && x > band && y > band && x < level.width - band &&
+                y < level.height - band) {
+                continue;
+            }
+            const bool all = lighting::seesEveryCellInReach(blocked, x, y);
+            const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            for (int cy = std::max(0, iy - 15); cy <= std::min(level.height - 1, iy + 15); ++cy) {
+                for (int cx = std::max(0, ix - 15); cx <= std::min(level.width - 1, ix + 15);
+                     ++cx) {
+                    const float ex = x - (cx + 0.5f), ey = y - (cy + 0.5f);
+                    if (!level.cell(cx, cy).isFloor() || !(ex * ex + ey * ey < 225.0f)) {
+                        continue;
+                    }
+                    const bool quick = all || lighting::seesCell(level, blocked, x, y, cx, cy);
+                    check.decisions += 1;
+                    check.differing +=
+                        quick != level.hasLineOfSight(x, y, cx + 0.5f, cy + 0.5f) ? 1 : 0;
+                }
+            }
+        }
+        sightChecks[map.name] = check;
+    }
+}
+
 void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
     GoalMap full512{"stress512/every-floor-cell", {}};
     full512.options.size = 512;
@@ -287,6 +333,13 @@ void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
             ->Repetitions(1);
     }
 
+    for (const GoalMap& map : {full512, many1024, open4096}) {
+        benchmark::RegisterBenchmark(("lighting/sight-check/" + map.name).c_str(), checkSight, map,
+                                     map.options.open ? 17 : 0)
+            ->Iterations(1)
+            ->Repetitions(1);
+    }
+
     ratios.push_back({"stress512, every floor cell a light, warm / player only",
                       goalName(full512, false, "warm"), goalName(full512, true, "warm"), 0.0,
                       10.0});
@@ -314,7 +367,15 @@ void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
                       0.0});
 }
 
-void printLightingMemory() {
+void printLightingChecks() {
+    if (!sightChecks.empty()) {
+        std::printf("\nSight decisions of the lighting step against the line test\n");
+    }
+    for (const auto& [name, check] : sightChecks) {
+        std::printf("  %-60s %lld of %lld the same %s\n", name.c_str(),
+                    check.decisions - check.differing, check.decisions,
+                    check.differing == 0 ? "met" : "not met");
+    }
     if (!firstStepMemory.empty()) {
         std::printf("\nMemory of first lighting steps\n");
     }
@@ -389,7 +450,7 @@ int main(int argc, char** argv) {
     registerLightingGoals(ratios);
 
     const int status = bench::runAndSummarise(argc, argv, ratios);
-    printLightingMemory();
+    printLightingChecks();
     level.clear();
     platform::setBackend(nullptr);
     return status;

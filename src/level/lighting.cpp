@@ -77,6 +77,34 @@ bool seesCell(const Level& lvl, const BlockedCells& blocked, float fromX, float 
     return lvl.hasLineOfSight(fromX, fromY, x + 0.5f, y + 0.5f);
 }
 
+bool seesEveryCellInReach(const BlockedCells& blocked, float x, float y) {
+    if (!blocked.boundsHold(x, y)) {
+        return false;
+    }
+    const int ix = static_cast<int>(x);
+    const int iy = static_cast<int>(y);
+    int x0 = std::max(ix - 15, 0), x1 = std::min(ix + 15, blocked.columns() - 1);
+    int y0 = std::max(iy - 15, 0), y1 = std::min(iy + 15, blocked.rows() - 1);
+    const auto full = [&](int ax, int ay, int bx, int by) {
+        return blocked.count(ax, ay, bx, by) ==
+               static_cast<std::uint32_t>((bx - ax + 1) * (by - ay + 1));
+    };
+    while (x0 <= x1 && full(x0, y0, x0, y1)) {
+        ++x0;
+    }
+    while (x0 <= x1 && full(x1, y0, x1, y1)) {
+        --x1;
+    }
+    while (y0 <= y1 && full(x0, y0, x1, y0)) {
+        ++y0;
+    }
+    while (y0 <= y1 && full(x0, y1, x1, y1)) {
+        --y1;
+    }
+    return x0 > x1 ||
+           (ix >= x0 && ix <= x1 && iy >= y0 && iy <= y1 && blocked.count(x0, y0, x1, y1) == 0);
+}
+
 }  // namespace lighting
 
 namespace {
@@ -453,27 +481,9 @@ const std::uint32_t* sightOf(const Level& lvl, LightingCache& cache, Source& s, 
     const float x = floatOf(s.x);
     const float y = floatOf(s.y);
     const BlockedCells& blocked = cache.blocked;
-    if (blocked.boundsHold(x, y)) {
-        // The box less its edge rows and columns without floor: every floor cell of the box
-        // lies in it, and so does every sight line between the source and one of them.
-        int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-        const auto full = [&](int ax, int ay, int bx, int by) {
-            return blocked.count(ax, ay, bx, by) ==
-                   static_cast<std::uint32_t>((bx - ax + 1) * (by - ay + 1));
-        };
-        while (x0 <= x1 && full(x0, y0, x0, y1))
-            ++x0;
-        while (x0 <= x1 && full(x1, y0, x1, y1))
-            --x1;
-        while (y0 <= y1 && full(x0, y0, x1, y0))
-            ++y0;
-        while (y0 <= y1 && full(x0, y1, x1, y1))
-            --y1;
-        if (x0 > x1 || (box.ix >= x0 && box.ix <= x1 && box.iy >= y0 && box.iy <= y1 &&
-                        blocked.count(x0, y0, x1, y1) == 0)) {
-            s.sight = kSightAll;
-            return nullptr;
-        }
+    if (seesEveryCellInReach(blocked, x, y)) {
+        s.sight = kSightAll;
+        return nullptr;
     }
     std::uint32_t* mask = cache.scratchMask;
     if (cache.maskBytes + kMaskBytes <= lvl.lightingCacheBudget) {

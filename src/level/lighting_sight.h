@@ -22,6 +22,8 @@ class BlockedCells {
     // Whether the bounds argument holds for a line from here: inside the grid, on a grid
     // small enough that a line's rounding cannot carry it a whole half cell.
     bool boundsHold(float fromX, float fromY) const;
+    int columns() const { return width; }
+    int rows() const { return height; }
 
   private:
     int width = 0;
@@ -35,5 +37,10 @@ class BlockedCells {
 // start's and the target's: with nothing but floor there besides the start, the line is clear.
 bool seesCell(const Level& lvl, const BlockedCells& blocked, float fromX, float fromY, int x,
               int y);
+
+// Whether a source at (x, y) sees every floor cell within 15 cells of its own, by the same
+// bounds: the cells there, less the edge rows and columns without floor, are all floor and
+// hold its own cell, so every line between it and one of them stays on floor.
+bool seesEveryCellInReach(const BlockedCells& blocked, float x, float y);
 
 }  // namespace lighting

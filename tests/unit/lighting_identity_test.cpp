@@ -391,19 +391,23 @@ TEST_P(LightingBenchMaps, StepsAgreeBitForBit) {
     }
 }
 
-// The quick sight test gives the line test's answer for every floor cell in range, from every
-// cell centre, a cell corner and a point off both (of the first 64 x 64 cells: the maps repeat).
+// The quick sight tests give the line test's answer for every floor cell in range, from every
+// cell centre, a cell corner and a point off both (of the first 64 x 64 cells: the maps
+// repeat); a source counted as seeing every cell in reach sees each of them.
 TEST_P(LightingBenchMaps, QuickSightAgreesWithTheLineTestOnEveryDecision) {
     buildStressMap(level, benchOptions(GetParam()));
     lighting::BlockedCells blocked;
     blocked.build(level);
     const std::array<float, 2> kOffsets[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {0.3f, 0.85f}};
     long decisions = 0;
+    long seeingAll = 0;
     for (int sy = 0; sy < std::min(level.height, 64); ++sy) {
         for (int sx = 0; sx < std::min(level.width, 64); ++sx) {
             for (const std::array<float, 2>& offset : kOffsets) {
                 const float fx = sx + offset[0];
                 const float fy = sy + offset[1];
+                const bool all = lighting::seesEveryCellInReach(blocked, fx, fy);
+                seeingAll += all ? 1 : 0;
                 for (int y = std::max(0, sy - 15); y <= std::min(level.height - 1, sy + 15); ++y) {
                     for (int x = std::max(0, sx - 15); x <= std::min(level.width - 1, sx + 15);
                          ++x) {
@@ -413,16 +417,21 @@ TEST_P(LightingBenchMaps, QuickSightAgreesWithTheLineTestOnEveryDecision) {
                             continue;
                         }
                         decisions += 1;
-                        ASSERT_EQ(lighting::seesCell(level, blocked, fx, fy, x, y),
-                                  level.hasLineOfSight(fx, fy, x + 0.5f, y + 0.5f))
+                        const bool sees = level.hasLineOfSight(fx, fy, x + 0.5f, y + 0.5f);
+                        ASSERT_EQ(lighting::seesCell(level, blocked, fx, fy, x, y), sees)
                             << "from (" << fx << ", " << fy << ") to cell (" << x << ", " << y
                             << ")";
+                        ASSERT_TRUE(sees || !all) << "from (" << fx << ", " << fy << ") cell (" << x
+                                                  << ", " << y << ") is out of sight";
                     }
                 }
             }
         }
     }
     EXPECT_GT(decisions, 1000);
+    if (GetParam().open) {
+        EXPECT_GT(seeingAll, 1000) << "open floor needs no line traced";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldBenchmark, LightingBenchMaps, ::testing::ValuesIn(kBenchMaps),
