@@ -261,6 +261,7 @@
             show(null);
             showMuted();
             canvas.focus();
+            if (window.onBrimvaleStarted) window.onBrimvaleStarted();
         },
         onGameExit: () => {
             window.Module.gameExited = true;
@@ -371,6 +372,9 @@
         show('This game needs WebGL, and this browser has it turned off or cannot offer it. ' +
              'Turn on hardware acceleration (or WebGL) in the browser\'s settings, or open the ' +
              'page in another browser.');
+    } else if (window.beforeGameLoad) {
+        // The page may first decide whether the game loads at all (a wrong level link).
+        window.beforeGameLoad(show).then((go) => { if (go) load(); else state = 'failed'; });
     } else {
         load();
     }

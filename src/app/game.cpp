@@ -25,7 +25,11 @@ void returnToTitle() {
 }
 
 void advanceLevel() {
-    if (static_cast<std::size_t>(game.levelIndex) + 1 < levelList.size()) {
+    if (onExtraLevel()) {
+        returnToTitle();
+        return;
+    }
+    if (!onLastLevel()) {
         goToLevel(game.levelIndex + 1);
         return;
     }

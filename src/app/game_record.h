@@ -18,6 +18,9 @@ struct Game {
     bool soundMuted = false;  // M: nothing is played until it is pressed again
     bool cpuFriendly = false;
     int levelIndex = 0;
+    // Levels past the shipped ones at the end of the list (the browser's workshop level):
+    // winning one completes nothing.
+    int extraLevels = 0;
     unsigned helpTexture = 0;
     unsigned gradientTexture = 0;
     std::string fpsText = "Fps: n/a";

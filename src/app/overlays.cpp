@@ -110,7 +110,7 @@ void drawHud() {
     // converted and drawn, however long the level list made it. The game's font moves the
     // pen more than 3.8 units for any byte, so its first kilobyte ends far past the edge.
     constexpr std::size_t kTitleBytes = 1024;
-    std::string text = "Level " + std::to_string(game.levelIndex + 1) + ": ";
+    std::string text = onExtraLevel() ? "" : "Level " + std::to_string(game.levelIndex + 1) + ": ";
     if (game.levelIndex >= 0 && static_cast<std::size_t>(game.levelIndex) < levelList.size()) {
         text.append(levelList.titles[static_cast<std::size_t>(game.levelIndex)], 0, kTitleBytes);
     }

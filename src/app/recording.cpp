@@ -22,6 +22,8 @@ struct Session {
     bool playing = false;  // a level is being recorded
     int index = 0;
     world::Recorder recorder;
+    int memoryIndex = -1;   // the level recorded in memory
+    bool inMemory = false;  // the level being recorded is that one
 };
 
 Session& session() {
@@ -51,7 +53,9 @@ bool writeFile(const std::filesystem::path& path, const std::string& text) {
 
 void start(const char* directory) {
     Session& s = session();
+    const int memoryIndex = s.memoryIndex;
     s = Session();
+    s.memoryIndex = memoryIndex;
     if (directory == nullptr || *directory == '\0') {
         return;
     }
@@ -67,11 +71,13 @@ void start(const char* directory) {
 
 void levelBegun(int index) {
     Session& s = session();
-    if (!s.on || index < 0 || static_cast<std::size_t>(index) >= levelList.size() ||
+    const bool inMemory = index == s.memoryIndex;
+    if ((!s.on && !inMemory) || index < 0 || static_cast<std::size_t>(index) >= levelList.size() ||
         level.width == 0) {
         return;
     }
     s.playing = true;
+    s.inMemory = inMemory;
     s.index = index;
     s.recorder.begin(level);
 }
@@ -82,6 +88,9 @@ void levelLeft() {
         return;
     }
     s.playing = false;
+    if (s.inMemory) {
+        return;  // the script stays until the level begins again
+    }
     const std::string name = levelList.names[static_cast<std::size_t>(s.index)];
     const std::string stem = fileStem(s.index);
     std::error_code ec;
@@ -116,6 +125,25 @@ void levelLeft() {
 world::StepObserver* observer() {
     Session& s = session();
     return s.playing ? &s.recorder : nullptr;
+}
+
+void recordInMemory(int index) {
+    Session& s = session();
+    if (s.playing && s.inMemory) {
+        s.playing = false;
+    }
+    s.memoryIndex = index;
+}
+
+std::string keysInMemory() {
+    const Session& s = session();
+    if (s.memoryIndex < 0 || static_cast<std::size_t>(s.memoryIndex) >= levelList.size()) {
+        return "";
+    }
+    return "# " + levelList.titles[static_cast<std::size_t>(s.memoryIndex)] +
+           ", recorded in the workshop; the goal was " +
+           (level.goalReached ? "reached" : "not reached") + ".\n" +
+           keysfile::write(s.recorder.script());
 }
 
 }  // namespace recording

@@ -20,4 +20,10 @@ void levelLeft();
 // What the recording watches while the world steps; null when no level is being recorded.
 world::StepObserver* observer();
 
+// The browser's workshop: the level at `index` of the list is recorded in memory, without
+// files, each time it begins (Restart too); -1 stops that.
+void recordInMemory(int index);
+// The keys of that level since it last began, in the keys format with a comment line first.
+std::string keysInMemory();
+
 }  // namespace recording

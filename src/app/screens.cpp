@@ -22,7 +22,11 @@ const ScreenRow kScreens[] = {
 }  // namespace
 
 bool onLastLevel() {
-    return static_cast<std::size_t>(game.levelIndex) + 1 == levelList.size();
+    return static_cast<std::size_t>(game.levelIndex) + 1 + game.extraLevels == levelList.size();
+}
+
+bool onExtraLevel() {
+    return static_cast<std::size_t>(game.levelIndex) + game.extraLevels >= levelList.size();
 }
 
 Screen currentScreen() {

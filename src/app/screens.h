@@ -31,5 +31,7 @@ const ScreenRow& screenRow(Screen screen);
 inline const ScreenRow& shownScreen() {
     return screenRow(currentScreen());
 }
-// True while the level being played is the last of the list.
+// True while the level being played is the last shipped one.
 bool onLastLevel();
+// A level past the shipped ones (the workshop's), which ends in the title when won.
+bool onExtraLevel();

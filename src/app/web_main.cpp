@@ -5,14 +5,19 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/game.h"
 #include "app/main_loop.h"
+#include "app/recording.h"
 #include "entities/entity.h"
 #include "entities/player.h"
 #include "level/level.h"
+#include "level/level_list.h"
+#include "map_format.h"
 #include "menus/menu.h"
 #include "platform/web/web.h"
 #include "presentation/sound_bank.h"
@@ -102,6 +107,53 @@ EMSCRIPTEN_KEEPALIVE int brimvale_level_count() {
 }
 EMSCRIPTEN_KEEPALIVE unsigned brimvale_gl_error() {
     return glGetError();
+}
+
+// The workshop: a level source played from memory. It is compiled as brimvale-map compiles
+// it, written where the loader reads maps and played as the last level of the list, recorded
+// in memory. Returns "" or what is wrong with the source.
+EMSCRIPTEN_KEEPALIVE const char* brimvale_play_source(const char* text) {
+    static std::string answer;
+    content::MapSource source;
+    if (!content::parseSource(text != nullptr ? text : "", source, answer)) {
+        return answer.c_str();
+    }
+    const std::vector<unsigned char> tga = content::encodeTga(content::compile(source));
+    std::ofstream out("lvls/workshop.tga", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+    out.close();
+    if (!out) {
+        answer = "the level could not be stored";
+        return answer.c_str();
+    }
+    int index = -1;
+    for (std::size_t i = 0; i < levelList.size(); ++i) {
+        if (levelList.names[i] == "workshop") {
+            index = static_cast<int>(i);
+        }
+    }
+    if (index < 0) {
+        index = static_cast<int>(levelList.size());
+        levelList.names.push_back("workshop");
+        levelList.titles.push_back("");
+        game.extraLevels = 1;
+    }
+    levelList.titles[static_cast<std::size_t>(index)] = source.title;
+    recording::recordInMemory(index);
+    game.helpShown = false;
+    goToLevel(index);
+    answer.clear();
+    return answer.c_str();
+}
+// The workshop level's keys since it last began ("" before the first).
+EMSCRIPTEN_KEEPALIVE const char* brimvale_workshop_keys() {
+    static std::string keys;
+    keys = recording::keysInMemory();
+    return keys.c_str();
+}
+// The title screen again, leaving the workshop level (its keys stay).
+EMSCRIPTEN_KEEPALIVE void brimvale_leave_level() {
+    returnToTitle();
 }
 
 // Stops the browser's loop and starts the title again at game time 0 with the clock in the
