@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,7 @@ bool store(const char* text, std::string& error) {
     if (!content::parseSource(text != nullptr ? text : "", source, error)) {
         return false;
     }
-    const std::vector<unsigned char> tga = content::encodeTga(content::compile(source));
-    std::ofstream out("lvls/judge.tga", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
-    out.close();
-    if (!out) {
+    if (!content::writeFile("lvls/judge.tga", content::encodeTga(content::compile(source)))) {
         error = "the level could not be stored";
         return false;
     }

@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,11 +117,7 @@ EMSCRIPTEN_KEEPALIVE const char* brimvale_play_source(const char* text) {
     if (!content::parseSource(text != nullptr ? text : "", source, answer)) {
         return answer.c_str();
     }
-    const std::vector<unsigned char> tga = content::encodeTga(content::compile(source));
-    std::ofstream out("lvls/workshop.tga", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
-    out.close();
-    if (!out) {
+    if (!content::writeFile("lvls/workshop.tga", content::encodeTga(content::compile(source)))) {
         answer = "the level could not be stored";
         return answer.c_str();
     }

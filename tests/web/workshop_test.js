@@ -218,6 +218,14 @@ async function paintPlayShare(browser, url, lines, report) {
     await page.waitForFunction(() => /#level=/.test(document.getElementById('share-link').value), WAIT);
     report.linkLength32x16 = (await page.$eval('#share-link', (e) => e.value)).length;
     await page.screenshot({ path: path.join(outDir, 'workshop-editor.png') });
+
+    // The overview camera shows a shipped 32 x 16 level whole, not a 32 x 32 or 64 x 8 one.
+    for (const [width, height, warned] of [[32, 16, false], [32, 32, true], [64, 8, true], [16, 16, false]]) {
+        await page.select('#width', String(width));
+        await page.select('#height', String(height));
+        assert.strictEqual(await page.$eval('#size-warning', (e) => !e.hidden), warned,
+                           `${width} x ${height}: the overview warning ${warned ? 'shown' : 'hidden'}`);
+    }
     await page.close();
 }
 
