@@ -237,15 +237,20 @@ void lightingFirst(benchmark::State& state, GoalMap map, bool playerOnly) {
     }
 }
 
-// Steps after the first, on the map the first-step benchmark left (built afresh if not).
-void lightingLater(benchmark::State& state, GoalMap map, bool playerOnly) {
+// Steps after the first, on the map the first-step benchmark left (built afresh if not);
+// walking, with the player going along a row at its pace.
+void lightingLater(benchmark::State& state, GoalMap map, bool playerOnly, bool walking) {
     if (built.name != goalName(map, playerOnly, "") || level.entities.empty() ||
         built.front != level.entities.front() || built.entities != level.entities.size()) {
         buildGoalMap(map, playerOnly);
         level.stepLighting();
         built = {goalName(map, playerOnly, ""), level.entities.front(), level.entities.size()};
     }
+    int tick = 0;
     for (auto _ : state) {
+        if (walking) {
+            level.player->x = 2.5f + 0.1f * static_cast<float>(tick++ % 100);
+        }
         level.stepLighting();
     }
 }
@@ -327,10 +332,13 @@ void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(1);
-        benchmark::RegisterBenchmark(goalName(open4096, playerOnly, "later").c_str(), lightingLater,
-                                     open4096, playerOnly)
-            ->Iterations(3)
-            ->Repetitions(1);
+        for (bool walking : {false, true}) {
+            benchmark::RegisterBenchmark(
+                goalName(open4096, playerOnly, walking ? "walking" : "later").c_str(),
+                lightingLater, open4096, playerOnly, walking)
+                ->Iterations(3)
+                ->Repetitions(1);
+        }
     }
 
     for (const GoalMap& map : {full512, many1024, open4096}) {
@@ -359,6 +367,9 @@ void registerLightingGoals(std::vector<bench::Ratio>& ratios) {
                       goalName(open4096, false, "first"), "", 0.0, 10.0});
     ratios.push_back({"open4096, every cell a light, later step (s)",
                       goalName(open4096, false, "later"), "", 0.0, 1.0});
+    ratios.push_back({"open4096, every cell a light, walking step / player only",
+                      goalName(open4096, false, "walking"), goalName(open4096, true, "walking"),
+                      0.0, 0.0});
     ratios.push_back({"open4096, every cell a light, first step / player only",
                       goalName(open4096, false, "first"), goalName(open4096, true, "first"), 0.0,
                       0.0});

@@ -595,9 +595,28 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
         }
     }
     const bool everyTile = cache.dirtyTiles == cache.dirty.size();
+    // Where a source must stand to reach a marked tile: within 16 cells of their bounds.
+    int left = cache.tilesX, right = -1, top = cache.tilesY, bottom = -1;
+    for (int ty = 0; ty < cache.tilesY; ++ty) {
+        for (int tx = 0; tx < cache.tilesX; ++tx) {
+            if (cache.dirty[static_cast<std::size_t>(ty) * cache.tilesX + tx]) {
+                left = std::min(left, tx);
+                right = std::max(right, tx);
+                top = std::min(top, ty);
+                bottom = std::max(bottom, ty);
+            }
+        }
+    }
+    const float nearX0 = static_cast<float>(left * kTile - 16);
+    const float nearX1 = static_cast<float>((right + 1) * kTile + 16);
+    const float nearY0 = static_cast<float>(top * kTile - 16);
+    const float nearY1 = static_cast<float>((bottom + 1) * kTile + 16);
     for (Source& s : cache.sources) {
+        const float sx = floatOf(s.x);
+        const float sy = floatOf(s.y);
         Box box;
-        if (!boxOf(floatOf(s.x), floatOf(s.y), w, h, box)) {
+        if (!(sx >= nearX0 && sx < nearX1 && sy >= nearY0 && sy < nearY1) ||
+            !boxOf(sx, sy, w, h, box)) {
             continue;
         }
         const int tx0 = box.x0 / kTile, tx1 = box.x1 / kTile;
