@@ -242,6 +242,19 @@
         cursor.y = Math.min(cursor.y, level.height - 1);
         drawGrid();
         judge();
+        keepInAddress();
+    }
+
+    // The level rides in the editor's own address too, so a reload (or the game's "Play
+    // again") brings it back and the address is a link to it.
+    let addressRead = false, addressTimer = 0;
+    function keepInAddress() {
+        if (!addressRead) return;
+        clearTimeout(addressTimer);
+        addressTimer = setTimeout(async () => {
+            const fragment = await levelLink.encode(exportText());
+            if (fragment.length <= levelLink.MAX_LINK_CHARS) history.replaceState(null, '', fragment);
+        }, 500);
     }
 
     function cellAt(event) {
@@ -604,6 +617,7 @@
     // A level arriving in the address (the game page's "Open in the editor").
     async function fromAddress() {
         const got = await levelLink.decode(location.hash);
+        addressRead = true;
         if (!got) return;
         if (got.error) say(got.error, true);
         else load(got.source, 'From the link');

@@ -181,6 +181,7 @@ async function paintPlayShare(browser, url, lines, report) {
 
     // Shared: the link opens the game page, which plays the same level.
     await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('share-link').value !== '', WAIT);
     const link = await page.$eval('#share-link', (e) => e.value);
     assert.ok(link.startsWith(`${url}/index.html#level=`), link);
     const fresh = await browser.newPage();
@@ -218,6 +219,33 @@ async function paintPlayShare(browser, url, lines, report) {
     await page.waitForFunction(() => /#level=/.test(document.getElementById('share-link').value), WAIT);
     report.linkLength32x16 = (await page.$eval('#share-link', (e) => e.value)).length;
     await page.screenshot({ path: path.join(outDir, 'workshop-editor.png') });
+
+    // The judge's warnings are brimvale-map check's: the player start painted over.
+    await page.click('#tools [data-tool=floor]');
+    const start = await page.evaluate(() => window.workshop.level.cells.indexOf('@'));
+    [x, y] = await cellPoint(page, start % 32, Math.floor(start / 32));
+    await page.mouse.click(x, y);
+    await page.waitForFunction(() => /warning/.test(document.getElementById('check').textContent), WAIT);
+    const shown = await page.$$eval('#check li', (all) => all.map((e) => e.textContent));
+    const noStart = path.join(outDir, 'workshop-no-start.map');
+    fs.writeFileSync(noStart, await page.evaluate(() => window.workshop.exportText()));
+    execFileSync(path.join(gameDir, 'brimvale-map'), ['compile', noStart, compiled]);
+    let checked = '';
+    try {
+        execFileSync(path.join(gameDir, 'brimvale-map'), ['check', compiled], { encoding: 'utf8' });
+    } catch (e) {
+        checked = e.stdout;  // exit status 1: warnings
+    }
+    const warnings = checked.split('\n').filter((l) => /^\s*warning: /.test(l)).map((l) => l.trim());
+    assert.ok(warnings.length > 0, checked);
+    assert.deepStrictEqual(shown, warnings, 'the judge shows the warnings of brimvale-map check');
+
+    // The editor's address keeps the level: a reload brings it back.
+    const kept = await page.evaluate(() => window.workshop.exportText());
+    await page.waitForFunction(async () => location.hash === await levelLink.encode(window.workshop.exportText()), WAIT);
+    await page.reload();
+    await page.waitForFunction(() => !document.getElementById('play').disabled && window.workshop.level.width === 32, WAIT);
+    assert.strictEqual(await page.evaluate(() => window.workshop.exportText()), kept, 'a reload keeps the level');
 
     // The overview camera shows a shipped 32 x 16 level whole, not a 32 x 32 or 64 x 8 one.
     for (const [width, height, warned] of [[32, 16, false], [32, 32, true], [64, 8, true], [16, 16, false]]) {
