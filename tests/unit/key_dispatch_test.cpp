@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/recording.h"
 #include "app/screens.h"
 #include "app_support.h"
 #include "level/level.h"
@@ -264,6 +265,51 @@ TEST_F(LevelProgressionTest, LastLevelReturnsToTitleAndUnlocksInvertOnce) {
     keyCallback(key::Enter, keyaction::Press);
     EXPECT_EQ(game.activeMenu, &mainMenu);
     EXPECT_FALSE(game.invertMode);
+}
+
+// The browser's workshop level sits past the shipped ones: the last shipped level still
+// completes the game, winning the workshop's completes nothing, and its keys stay in memory.
+class ExtraLevelTest : public LevelProgressionTest {
+  protected:
+    void SetUp() override {
+        LevelProgressionTest::SetUp();
+        levelList.names.push_back("workshop");
+        levelList.titles.push_back("Painted");
+        writeMap("workshop", world_test::mapFromCells({"....", "..P.", "....", "...."}));
+        game.extraLevels = 1;
+        recording::recordInMemory(3);
+    }
+    void TearDown() override {
+        recording::recordInMemory(-1);
+        LevelProgressionTest::TearDown();
+    }
+};
+
+TEST_F(ExtraLevelTest, TheLastShippedLevelStillCompletesTheGame) {
+    goToLevel(2);
+    EXPECT_EQ(recording::observer(), nullptr) << "only the workshop level is recorded";
+    level.goalReached = true;
+    EXPECT_EQ(currentScreen(), Screen::GameCompleted);
+    keyCallback(key::Enter, keyaction::Press);
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_TRUE(game.invertUnlocked);
+}
+
+TEST_F(ExtraLevelTest, WinningTheWorkshopLevelReturnsToTheTitleAndKeepsItsKeys) {
+    goToLevel(3);
+    EXPECT_EQ(game.levelIndex, 3);
+    EXPECT_NE(recording::observer(), nullptr) << "the workshop level is recorded in memory";
+    level.goalReached = true;
+    EXPECT_EQ(currentScreen(), Screen::GoalReached);
+    keyCallback(key::Enter, keyaction::Press);
+    EXPECT_EQ(game.activeMenu, &mainMenu);
+    EXPECT_FALSE(game.invertUnlocked);
+    EXPECT_FALSE(game.invertMode);
+    EXPECT_EQ(recording::observer(), nullptr) << "leaving the level ends its recording";
+    const std::string recorded = recording::keysInMemory();
+    EXPECT_EQ(recorded.rfind("# Painted, recorded in the workshop", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("\ntick "), std::string::npos)
+        << "a recording of the game: " << recorded;
 }
 
 TEST_F(LevelProgressionTest, PlayWithEmptyListStaysOnTitle) {
