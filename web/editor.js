@@ -563,6 +563,11 @@
     function watch() {
         if (!playing) return;
         const M = window.Module;
+        // "Quit" in the pause menu leaves the level for the title: back to the editor.
+        if (M._brimvale_menu() === 1) {
+            back();
+            return;
+        }
         if (M._brimvale_goal_reached() && (!solution || solution.text !== playedText || !solution.won)) {
             solution = { text: playedText, won: true,
                          keys: M.ccall('brimvale_workshop_keys', 'string', [], []) };

@@ -164,6 +164,14 @@ async function paintPlayShare(browser, url, lines, report) {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => !document.body.classList.contains('playing'), WAIT);
     assert.deepStrictEqual(await rows(page), painted, 'the editor is where it was left');
+    // Quit in the pause menu comes back to the editor too.
+    await page.keyboard.press('p');
+    await page.waitForFunction(() => document.body.classList.contains('playing') && Module._brimvale_menu() === 0, WAIT);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => Module._brimvale_menu() === 2, WAIT);
+    await page.keyboard.press('ArrowUp');  // from Continue round to Quit
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.body.classList.contains('playing'), WAIT);
     const keys = await page.evaluate(() => window.workshop.solution.keys);
     assert.match(keys, /^tick \d+$/m, 'the solution is a recording of the game');
     const picture = await gamePicture(page);
