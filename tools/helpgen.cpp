@@ -320,7 +320,7 @@ void paint(Canvas& c, Writer& w) {
     auto row = [&](float top, const std::string& text) {
         w.size(15);
         const float bottom = w.paragraph(textX, top + 14, kSize - textX - 18, 17, text, kText);
-        return std::max(top + 26, bottom - 13) + 9;
+        return std::max(top + 26, bottom - 13) + 6;
     };
 
     float x = keyCap(c, w, 22, y, "", 'l');
@@ -368,6 +368,13 @@ void paint(Canvas& c, Writer& w) {
         w.draw(x, y + 18, t.what, kText);
         x += w.width(t.what) + 14;
     }
+
+    // The gamepad's buttons (the layout most pads print: A below, B right, X left, Y above).
+    w.size(14);
+    w.paragraph(22, y + 44, kSize - 44, 16,
+                "Gamepad: stick or D-pad walk, X kicks, Y sets a light, A chooses and takes "
+                "you on, B goes back, Start pauses, Back is the camera.",
+                kText);
 
     w.size(16);
     w.centred(kSize - 22, "Press Enter or Escape to go back.", kGold);

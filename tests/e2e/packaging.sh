@@ -20,6 +20,16 @@ done
 { [ -s "$G/gfx/Arialbd.ttf" ] && [ -s "$G/gfx/LICENSE-font.txt" ]; } ||
     fail "the font or its licence is missing"
 [ -s "$P/share/doc/brimvale/copyright" ] || fail "no copyright file"
+# Machine-readable, naming a licence with its full text for the code and for the content.
+copyright=$P/share/doc/brimvale/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+for licence in Expat CC-BY-4.0; do
+    [ "$(grep -c "^License: $licence\$" "$copyright")" -ge 2 ] ||
+        fail "the copyright file names $licence without its text"
+done
+grep -q '^ Attribution 4.0 International$' "$copyright" || fail "no CC BY 4.0 text in copyright"
+grep -q '^ Permission is hereby granted, free of charge' "$copyright" || fail "no MIT text in copyright"
 
 # --- Desktop entry and metainfo: valid, and pointing at each other, the launcher and the icon.
 desktop=$(find "$P/share/applications" -name '*.desktop')
@@ -27,7 +37,21 @@ metainfo=$(find "$P/share/metainfo" -name '*.metainfo.xml')
 [ "$(echo "$desktop" | wc -w)" -eq 1 ] || fail "expected one desktop entry, found: $desktop"
 [ "$(echo "$metainfo" | wc -w)" -eq 1 ] || fail "expected one metainfo file, found: $metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+# Clean even with --pedantic. AppStream before 1.0 does not know <developer> yet, the one
+# remark it may make.
+echo "--- appstreamcli validate --pedantic --no-net"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 ||
+    { cat "$WORK/appstream.log"; fail "appstreamcli rejects $metainfo"; }
+cat "$WORK/appstream.log"
+remarks=$(grep -E '^[EWIP]: ' "$WORK/appstream.log" || true)
+if dpkg --compare-versions "$(appstreamcli --version | awk '{print $NF}')" lt 1.0; then
+    remarks=$(grep -vE '^I: [^ ]+ unknown-tag developer$' <<<"$remarks" || true)
+fi
+[ -z "$remarks" ] || fail "appstreamcli remarks: $remarks"
+grep -q '<project_license>MIT AND CC-BY-4.0</project_license>' "$metainfo" ||
+    fail "metainfo names no project licence"
+grep -q '<developer id="[a-z0-9.]*">' "$metainfo" || fail "metainfo has no <developer id>"
+grep -A3 '<release ' "$metainfo" | grep -q '<description>' || fail "the release has no notes"
 
 app_id=$(basename "$desktop" .desktop)
 grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
@@ -35,11 +59,10 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "metainfo does not launch $app_id.desktop"
 grep -q '<control>keyboard</control>' "$metainfo" || fail "metainfo names no keyboard control"
 grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "metainfo has no content rating"
-grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no default screenshot"
-# Every screenshot it names is a picture kept in the source tree, ready to publish.
-shots=$(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo")
-[ -n "$shots" ] || fail "metainfo names no screenshot image"
-for shot in $shots; do
+# Screenshots and web addresses only from the packager: by default there are none.
+! grep -qE '<screenshot|<url' "$metainfo" || fail "metainfo names an address nobody gave it"
+# The screenshots it would name are pictures kept in the source tree, ready to publish.
+for shot in levels.png title.png; do
     got=$(identify -format '%m %w' "$TESTS_DIR/../packaging/screenshots/$shot" 2>/dev/null || true)
     { [[ "$got" =~ ^PNG\ [0-9]+$ ]] && [ "${got#PNG }" -ge 620 ]; } ||
         fail "screenshot $shot is not a PNG of at least 620 pixels across in packaging/screenshots"
@@ -127,8 +150,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "package architecture is $(field Architecture)"
 [ "$(field Section)" = games ] || fail "package section is $(field Section)"
 
-# Depends as one package name per line, alternatives included.
-depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort -u)
+# Depends as one package name per line, alternatives included; none twice.
+depends=$(field Depends | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | sort)
+twice=$(uniq -d <<<"$depends")
+[ -z "$twice" ] || fail "Depends names $twice more than once: $(field Depends)"
 for pkg in libglfw3 libftgl2 libfreetype6 libglu1-mesa libsdl2-mixer-2.0-0 fonts-liberation2; do
     grep -qx "$pkg" <<<"$depends" || fail "the package does not depend on $pkg"
 done
@@ -184,6 +209,13 @@ lintian --fail-on error,warning --display-info --pedantic --show-overrides "$deb
     >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log"; fail "lintian rejects the package"; }
 cat "$WORK/lintian.log"
 ! grep -qE '^[EW]: ' "$WORK/lintian.log" || fail "lintian reports an error or a warning"
+# Built with the usual hardening: fortified functions, stack protector, full RELRO (the
+# sanitizer build goes without: it checks more than fortifying would).
+if grep -qx 'BRIMVALE_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
+    echo "sanitizer build: hardening not checked"
+elif grep -q 'hardening-' "$WORK/lintian.log"; then
+    fail "lintian reports missing hardening"
+fi
 
 # --- Both launchers answer --help and --version themselves, on standard output with status
 # 0; without a display the game would have failed instead, so a pass shows it never started.
@@ -209,6 +241,10 @@ GAME_PID=$!
 game_window >/dev/null
 [ "$(readlink "/proc/$GAME_PID/exe")" = "$(realpath "$R/libexec/brimvale/brimvale")" ] ||
     fail "the packaged launcher started $(readlink "/proc/$GAME_PID/exe")"
+# ps shows the program by its own path, not by the way from the launcher.
+command=$(tr '\0' ' ' <"/proc/$GAME_PID/cmdline")
+[ "$command" = "$(realpath "$R/libexec/brimvale/brimvale") -window -640 -x " ] ||
+    fail "ps shows the game as: $command"
 [ "$(readlink "/proc/$GAME_PID/cwd")" = "$(realpath "$R/share/games/brimvale")" ] ||
     fail "the packaged game runs in $(readlink "/proc/$GAME_PID/cwd")"
 kill -TERM "$GAME_PID"
