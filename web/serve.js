@@ -9,6 +9,7 @@ const path = require('path');
 const types = {
     '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
     '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
+    '.png': 'image/png',
 };
 
 // Precompressed copies beside a file (web/compress.js), in the order they are preferred.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real binary on maps of our own: title screen, Enter into level 1 with its HUD, Escape
-# to the pause menu, "Quit" back to the title, Escape out with status 0; then window sizes.
+# The real binary on maps of our own: title screen, Enter into level 1 with its HUD, the
+# pause menu when the focus goes, Escape to the pause menu, "Quit" back to the title, Escape
+# out with status 0; then window sizes.
 source "$(dirname "$0")/lib/common.bash"
 
 # write_map FILE GOAL BOMBS LIGHTS ROW...: a 24-bit TGA map from text rows, top row first.
@@ -95,8 +96,17 @@ start_game --in "$game" -window
 wid=$(game_window)
 screen_shows "the title screen" title_screen
 
+# The focus going elsewhere: the title stays as it is; during play the pause menu opens,
+# the focus coming back changes nothing, and P resumes.
+root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
+xdotool windowfocus "$root_window"
+screen_shows "the title screen without the focus" title_screen
 send_keys "$wid" Return
 screen_shows "level 1 with its HUD" playing
+xdotool windowfocus "$root_window"
+screen_shows "the pause menu once the focus went" paused
+send_keys "$wid" p
+screen_shows "level 1 again after P" playing
 
 send_keys "$wid" Escape
 screen_shows "the pause menu over the level" paused

@@ -12,6 +12,11 @@ for tool in emcc chromium node npm; do
 done
 "$build/tests/brimvale_web_fixture_data" "$web_build/fixture-data" "$build/game"
 "$root/scripts/web-build" "$build" "$web_build" "$web_build/fixture-data"
+# The metainfo's screenshots are published with the page.
+for shot in "$root"/packaging/screenshots/*.png; do
+    cmp -s "$shot" "$web_build/site/screenshots/${shot##*/}" ||
+        { echo "FAIL: the site has no copy of screenshots/${shot##*/}"; exit 1; }
+done
 node_dir=$("$root/tests/web/npm-install" "$web_build")
 case $test in
     browser)
