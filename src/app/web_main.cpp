@@ -67,6 +67,10 @@ EMSCRIPTEN_KEEPALIVE int brimvale_passes() {
 EMSCRIPTEN_KEEPALIVE int brimvale_menu() {
     return game.activeMenu == nullptr ? 0 : game.activeMenu == &mainMenu ? 1 : 2;
 }
+// The label of the active menu's highlighted item, "" with none; valid until the menus change.
+EMSCRIPTEN_KEEPALIVE const char* brimvale_menu_item() {
+    return game.activeMenu == nullptr ? "" : game.activeMenu->selectedLabel().c_str();
+}
 EMSCRIPTEN_KEEPALIVE int brimvale_help_shown() {
     return game.helpShown ? 1 : 0;
 }

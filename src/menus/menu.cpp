@@ -1,6 +1,5 @@
 #include "menus/menu.h"
 
-#include "app/game.h"
 #include "platform/keys.h"
 
 MainMenu mainMenu;
@@ -9,7 +8,7 @@ PauseMenu pauseMenu;
 void Menu::keyPressed(int key) {
     const int n = static_cast<int>(items.size());
     if (key == key::Escape) {
-        game.activeMenu = nullptr;
+        menuHost().close();
     } else if (key == key::Up || key == key::Left) {
         selected -= 1;
         if (selected < 0) {
@@ -20,74 +19,57 @@ void Menu::keyPressed(int key) {
         if (selected >= n) {
             selected = 0;
         }
+    } else if (key == key::Enter && selected >= 0 && selected < n) {
+        MenuHost& host = menuHost();
+        (host.*items[static_cast<std::size_t>(selected)].action)();
     }
 }
 
 void Menu::activate() {
-    game.activeMenu = this;
+    menuHost().show(this);
 }
 
-MainMenu::MainMenu() : Menu("Brimvale") {
-    items = {"Play", "Help", "Exit"};
+int Menu::indexOf(const std::string& label) const {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].label == label) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
+
+const std::string& Menu::selectedLabel() const {
+    static const std::string none;
+    return selected >= 0 && static_cast<std::size_t>(selected) < items.size()
+               ? items[static_cast<std::size_t>(selected)].label
+               : none;
+}
+
+MainMenu::MainMenu()
+    : Menu("Brimvale",
+           {{"Play", &MenuHost::play}, {"Help", &MenuHost::showHelp}, {"Exit", &MenuHost::quit}}) {}
 
 void MainMenu::keyPressed(int key) {
     if (key == key::Escape) {
-        game.quitRequested = true;
+        menuHost().quit();
         return;
     }
     Menu::keyPressed(key);
-    if (key != key::Enter) {
-        return;
-    }
-    switch (selected) {
-        case 0:
-            // With no levels listed there is nothing to start: stay on the title screen.
-            if (levelList.size() == 0) {
-                return;
-            }
-            game.activeMenu = nullptr;
-            goToLevel(0);
-            break;
-        case 1:
-            game.helpShown = true;
-            break;
-        case 2:
-            game.quitRequested = true;
-            break;
-        default:
-            break;
-    }
 }
 
-PauseMenu::PauseMenu() : Menu("Game paused") {
-    items = {"Continue", "Restart", "Quit"};
-}
+PauseMenu::PauseMenu()
+    : Menu("Game paused", {{"Continue", &MenuHost::close},
+                           {"Restart", &MenuHost::restartLevel},
+                           {"Quit", &MenuHost::returnToTitle}}) {}
 
 void PauseMenu::activate() {
     selected = 0;
-    game.activeMenu = this;
+    Menu::activate();
 }
 
 void PauseMenu::keyPressed(int key) {
     if (key == key::P) {
-        game.activeMenu = nullptr;
+        menuHost().close();
     }
     Menu::keyPressed(key);
-    if (key != key::Enter) {
-        return;
-    }
-    switch (selected) {
-        case 0:
-            game.activeMenu = nullptr;
-            break;
-        case 1:
-            goToLevel(game.levelIndex);
-            break;
-        case 2:
-            returnToTitle();
-            break;
-        default:
-            break;
-    }
 }

@@ -17,7 +17,7 @@ void Menu::draw() {
         } else {
             glColor3f(1.0f, 1.0f, 1.0f);
         }
-        drawText(textFont, 400.0f, y, items[i], true, true);
+        drawText(textFont, 400.0f, y, items[i].label, true, true);
         y -= h;
     }
 }

@@ -101,7 +101,7 @@ screen_shows "the title screen" title_screen
 root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
 xdotool windowfocus "$root_window"
 screen_shows "the title screen without the focus" title_screen
-send_keys "$wid" Return
+choose "$wid" main Play
 screen_shows "level 1 with its HUD" playing
 xdotool windowfocus "$root_window"
 screen_shows "the pause menu once the focus went" paused
@@ -111,7 +111,7 @@ screen_shows "level 1 again after P" playing
 send_keys "$wid" Escape
 screen_shows "the pause menu over the level" paused
 
-send_keys "$wid" Down Down Return
+choose "$wid" pause Quit
 screen_shows "the title screen after Quit" title_screen
 
 start=$(date +%s%N)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../unit/menu_choice.h"
 #include "app/game.h"
 #include "fixture_data.h"
 #include "gl_support.h"
@@ -16,6 +17,18 @@ namespace {
 void press(int key) {
     gltest::backend().queueKey(key, keyaction::Press);
     gltest::backend().queueKey(key, keyaction::Release);
+}
+
+// Queues the presses that choose the active menu's item `label`: they arrive at the next
+// poll, as a player's would.
+void choose(const std::string& label) {
+    ASSERT_NE(game.activeMenu, nullptr);
+    const int downs = menu_test::downsTo(*game.activeMenu, label);
+    ASSERT_GE(downs, 0) << "no item " << label;
+    for (int i = 0; i < downs; ++i) {
+        press(key::Down);
+    }
+    press(key::Enter);
 }
 
 }  // namespace
@@ -34,15 +47,13 @@ TEST(Golden, TitleHelpPlayPauseAndCompletion) {
     gltest::runPasses(150, 0.01);
     EXPECT_EQ(gltest::compareGolden("title", gltest::readFrame()), "");
 
-    press(key::Down);
-    press(key::Enter);
+    choose("Help");
     gltest::runPasses(2, 0.01);
     ASSERT_TRUE(game.helpShown);
     EXPECT_EQ(gltest::compareGolden("help", gltest::readFrame()), "");
 
     press(key::Escape);  // closes the help screen only
-    press(key::Up);
-    press(key::Enter);  // "Play"
+    choose("Play");
     gltest::runPasses(2, 0.01);
     ASSERT_EQ(game.activeMenu, nullptr);
     // Walk left a little and set down a light, then let the light settle.

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
 #include "app_support.h"
 #include "level/level.h"
+#include "menu_choice.h"
 #include "menus/menu.h"
 #include "platform/keys.h"
 
@@ -34,18 +39,26 @@ enum class Start { Title, Playing, Paused, GoalReached };
 
 struct After {
     Active active;
-    int selected;  // of the active menu; ignored with none
+    const char* selected;  // the active menu's highlighted item; ignored with none
     int levelIndex;
     bool quit = false;
     bool help = false;
 };
 
+// A key pressed, or a menu item chosen by its label (menu_test::choose).
+struct Press {
+    Press(int k) : key(k) {}
+    Press(const char* item) : choice(item) {}
+    int key = 0;
+    const char* choice = nullptr;
+};
+
 struct FlowCase {
     const char* label;
     Start start;
-    std::vector<int> keys;
+    std::vector<Press> keys;
     After after;
-    int mainSelectedBefore = 0;  // the main menu's highlight when the case starts
+    const char* mainSelectedBefore = "Play";  // the main menu's highlight when the case starts
 };
 
 class MenuFlowTest : public ::testing::TestWithParam<FlowCase> {
@@ -75,7 +88,7 @@ class MenuFlowTest : public ::testing::TestWithParam<FlowCase> {
 
 TEST_P(MenuFlowTest, KeysMoveBetweenScreens) {
     const FlowCase& c = GetParam();
-    mainMenu.selected = c.mainSelectedBefore;
+    mainMenu.selected = mainMenu.indexOf(c.mainSelectedBefore);
     switch (c.start) {
         case Start::Title:
             mainMenu.activate();
@@ -92,14 +105,17 @@ TEST_P(MenuFlowTest, KeysMoveBetweenScreens) {
             level.goalReached = true;
             break;
     }
-    for (const int key : c.keys) {
-        keyCallback(key, keyaction::Press);
-        keyCallback(key, keyaction::Release);
+    for (const Press& p : c.keys) {
+        if (p.choice != nullptr) {
+            ASSERT_TRUE(menu_test::choose(p.choice));
+        } else {
+            menu_test::tap(p.key);
+        }
     }
     const Active active = activeNow();
     EXPECT_EQ(active, c.after.active) << name(active) << " is active";
     if (active != Active::None) {
-        EXPECT_EQ(game.activeMenu->selected, c.after.selected);
+        EXPECT_EQ(game.activeMenu->selectedLabel(), c.after.selected);
     }
     EXPECT_EQ(game.levelIndex, c.after.levelIndex);
     EXPECT_EQ(game.quitRequested, c.after.quit);
@@ -114,64 +130,61 @@ INSTANTIATE_TEST_SUITE_P(
     Menus, MenuFlowTest,
     ::testing::Values(
         // The main menu: wrapping both ways, with Up/Down and Left/Right alike.
-        FlowCase{"main_down", T, {Down}, {Main, 1, 0}},
-        FlowCase{"main_down_wraps_to_play", T, {Down, Down, Down}, {Main, 0, 0}},
-        FlowCase{"main_up_wraps_to_exit", T, {Up}, {Main, 2, 0}},
-        FlowCase{"main_right_is_down", T, {Right, Right}, {Main, 2, 0}},
-        FlowCase{"main_left_is_up", T, {Left, Left}, {Main, 1, 0}},
-        FlowCase{"main_p_changes_nothing", T, {Down, P}, {Main, 1, 0}},
-        FlowCase{"main_c_changes_nothing", T, {C}, {Main, 0, 0}},
-        FlowCase{"main_escape_quits", T, {Escape}, {Main, 0, 0, true}},
-        FlowCase{"main_escape_quits_from_any_item", T, {Down, Escape}, {Main, 1, 0, true}},
-        FlowCase{"main_play_starts_level_one", T, {Enter}, {None, 0, 0}},
-        FlowCase{"main_help", T, {Down, Enter}, {Main, 1, 0, false, true}},
-        FlowCase{"main_escape_closes_help_only", T, {Down, Enter, Escape}, {Main, 1, 0}},
-        FlowCase{"main_exit", T, {Up, Enter}, {Main, 2, 0, true}},
-        FlowCase{"main_keypad_enter_does_nothing", T, {KeypadEnter}, {Main, 0, 0}},
-        FlowCase{"main_keypad_enter_on_exit", T, {Up, KeypadEnter}, {Main, 2, 0}},
+        FlowCase{"main_down", T, {Down}, {Main, "Help", 0}},
+        FlowCase{"main_down_wraps_to_play", T, {Down, Down, Down}, {Main, "Play", 0}},
+        FlowCase{"main_up_wraps_to_exit", T, {Up}, {Main, "Exit", 0}},
+        FlowCase{"main_right_is_down", T, {Right, Right}, {Main, "Exit", 0}},
+        FlowCase{"main_left_is_up", T, {Left, Left}, {Main, "Help", 0}},
+        FlowCase{"main_p_changes_nothing", T, {Down, P}, {Main, "Help", 0}},
+        FlowCase{"main_c_changes_nothing", T, {C}, {Main, "Play", 0}},
+        FlowCase{"main_escape_quits", T, {Escape}, {Main, "Play", 0, true}},
+        FlowCase{"main_escape_quits_from_any_item", T, {Down, Escape}, {Main, "Help", 0, true}},
+        FlowCase{"main_play_starts_level_one", T, {"Play"}, {None, "", 0}},
+        FlowCase{"main_help", T, {"Help"}, {Main, "Help", 0, false, true}},
+        FlowCase{"main_escape_closes_help_only", T, {"Help", Escape}, {Main, "Help", 0}},
+        FlowCase{"main_exit", T, {"Exit"}, {Main, "Exit", 0, true}},
+        FlowCase{"main_keypad_enter_does_nothing", T, {KeypadEnter}, {Main, "Play", 0}},
+        FlowCase{"main_keypad_enter_on_exit", T, {Up, KeypadEnter}, {Main, "Exit", 0}},
 
         // Opening the pause menu from play.
-        FlowCase{"play_escape_pauses", G, {Escape}, {Pause, 0, 1}},
-        FlowCase{"play_p_pauses", G, {P}, {Pause, 0, 1}},
-        FlowCase{"play_enter_before_goal_does_nothing", G, {Enter}, {None, 0, 1}},
-        FlowCase{"goal_enter_moves_on", R, {Enter}, {None, 0, 2}},
-        FlowCase{"goal_keypad_enter_does_nothing", R, {KeypadEnter}, {None, 0, 1}},
-        FlowCase{"goal_escape_pauses", R, {Escape}, {Pause, 0, 1}},
+        FlowCase{"play_escape_pauses", G, {Escape}, {Pause, "Continue", 1}},
+        FlowCase{"play_p_pauses", G, {P}, {Pause, "Continue", 1}},
+        FlowCase{"play_enter_before_goal_does_nothing", G, {Enter}, {None, "", 1}},
+        FlowCase{"goal_enter_moves_on", R, {Enter}, {None, "", 2}},
+        FlowCase{"goal_keypad_enter_does_nothing", R, {KeypadEnter}, {None, "", 1}},
+        FlowCase{"goal_escape_pauses", R, {Escape}, {Pause, "Continue", 1}},
 
         // The pause menu.
-        FlowCase{"pause_down", S, {Down}, {Pause, 1, 1}},
-        FlowCase{"pause_up_wraps_to_quit", S, {Up}, {Pause, 2, 1}},
-        FlowCase{"pause_down_wraps_to_continue", S, {Down, Down, Down}, {Pause, 0, 1}},
-        FlowCase{"pause_escape_resumes", S, {Escape}, {None, 0, 1}},
-        FlowCase{"pause_p_resumes", S, {P}, {None, 0, 1}},
-        FlowCase{"pause_p_on_restart_chooses_nothing", S, {Down, P}, {None, 0, 1}},
-        FlowCase{"pause_p_on_quit_chooses_nothing", S, {Up, P}, {None, 0, 1}},
-        FlowCase{"pause_c_does_nothing", S, {C}, {Pause, 0, 1}},
-        FlowCase{"pause_keypad_enter_does_nothing", S, {Down, KeypadEnter}, {Pause, 1, 1}},
-        FlowCase{"pause_continue", S, {Enter}, {None, 0, 1}},
-        FlowCase{"pause_restart_keeps_the_level", S, {Down, Enter}, {None, 0, 1}},
-        FlowCase{"pause_quit_to_title", S, {Down, Down, Enter}, {Main, 0, 1}},
-        FlowCase{"pause_quit_keeps_main_highlight", S, {Up, Enter}, {Main, 2, 1}, 2},
-        FlowCase{"pause_reopens_on_continue", S, {Up, Escape, Escape}, {Pause, 0, 1}},
-        FlowCase{"pause_reopens_on_continue_after_restart", S, {Down, Enter, P}, {Pause, 0, 1}},
+        FlowCase{"pause_down", S, {Down}, {Pause, "Restart", 1}},
+        FlowCase{"pause_up_wraps_to_quit", S, {Up}, {Pause, "Quit", 1}},
+        FlowCase{"pause_down_wraps_to_continue", S, {Down, Down, Down}, {Pause, "Continue", 1}},
+        FlowCase{"pause_escape_resumes", S, {Escape}, {None, "", 1}},
+        FlowCase{"pause_p_resumes", S, {P}, {None, "", 1}},
+        FlowCase{"pause_p_on_restart_chooses_nothing", S, {Down, P}, {None, "", 1}},
+        FlowCase{"pause_p_on_quit_chooses_nothing", S, {Up, P}, {None, "", 1}},
+        FlowCase{"pause_c_does_nothing", S, {C}, {Pause, "Continue", 1}},
+        FlowCase{"pause_keypad_enter_does_nothing", S, {Down, KeypadEnter}, {Pause, "Restart", 1}},
+        FlowCase{"pause_continue", S, {"Continue"}, {None, "", 1}},
+        FlowCase{"pause_restart_keeps_the_level", S, {"Restart"}, {None, "", 1}},
+        FlowCase{"pause_quit_to_title", S, {"Quit"}, {Main, "Play", 1}},
+        FlowCase{"pause_quit_keeps_main_highlight", S, {"Quit"}, {Main, "Exit", 1}, "Exit"},
+        FlowCase{"pause_reopens_on_continue", S, {Up, Escape, Escape}, {Pause, "Continue", 1}},
+        FlowCase{
+            "pause_reopens_on_continue_after_restart", S, {"Restart", P}, {Pause, "Continue", 1}},
 
         // Whole round trips.
-        FlowCase{"play_pause_quit_shows_play", T, {Enter, Escape, Down, Down, Enter}, {Main, 0, 0}},
+        FlowCase{"play_pause_quit_shows_play", T, {"Play", Escape, "Quit"}, {Main, "Play", 0}},
         FlowCase{"play_pause_quit_escape_ends",
                  T,
-                 {Enter, Escape, Down, Down, Enter, Escape},
-                 {Main, 0, 0, true}},
-        FlowCase{"help_then_play", T, {Down, Enter, Down, Up, Enter}, {None, 0, 0}}),
+                 {"Play", Escape, "Quit", Escape},
+                 {Main, "Play", 0, true}},
+        FlowCase{"help_then_play", T, {"Help", Down, "Play"}, {None, "", 0}}),
     [](const ::testing::TestParamInfo<FlowCase>& p) { return p.param.label; });
 
 // Restart and Quit go back to the files: whatever happened in the level is thrown away.
 class PauseChoicesTest : public app_test::GameTest {
   protected:
-    void press(std::initializer_list<int> sequence) {
-        for (const int k : sequence) {
-            keyCallback(k, keyaction::Press);
-        }
-    }
+    static void tap(int k) { menu_test::tap(k); }
 };
 
 TEST_F(PauseChoicesTest, RestartReloadsTheLevelFromItsFileAndQuitLoadsTheTitle) {
@@ -184,11 +197,11 @@ TEST_F(PauseChoicesTest, RestartReloadsTheLevelFromItsFileAndQuitLoadsTheTitle) 
     levelList.titles = {"First", "Second"};
     mainMenu.selected = 0;
     mainMenu.activate();
-    press({Down, Up, Enter});  // Play
+    ASSERT_TRUE(menu_test::choose("Play"));
     ASSERT_EQ(game.activeMenu, nullptr);
     ASSERT_EQ(game.levelIndex, 0);
     level.goalReached = true;
-    press({Enter});  // on to the second level
+    tap(Enter);  // on to the second level
     ASSERT_EQ(game.levelIndex, 1);
     ASSERT_NE(level.player, nullptr);
     const std::size_t loadedEntities = level.entities.size();
@@ -201,7 +214,8 @@ TEST_F(PauseChoicesTest, RestartReloadsTheLevelFromItsFileAndQuitLoadsTheTitle) 
     level.entities.push_front(new Entity());
     level.goalReached = true;
 
-    press({Escape, Down, Enter});  // pause, "Restart"
+    tap(Escape);
+    ASSERT_TRUE(menu_test::choose("Restart"));
     EXPECT_EQ(game.activeMenu, nullptr);
     EXPECT_EQ(game.levelIndex, 1);
     EXPECT_TRUE(level.cell(2, 1).wall && level.cell(2, 1).breakable);
@@ -213,9 +227,10 @@ TEST_F(PauseChoicesTest, RestartReloadsTheLevelFromItsFileAndQuitLoadsTheTitle) 
     EXPECT_FALSE(level.goalReached);
     EXPECT_EQ(level.goalPercent, 60);
 
-    press({P, Up, Enter});  // pause, "Quit"
+    tap(P);
+    ASSERT_TRUE(menu_test::choose("Quit"));
     EXPECT_EQ(game.activeMenu, &mainMenu);
-    EXPECT_EQ(mainMenu.selected, 0);
+    EXPECT_EQ(mainMenu.selectedLabel(), "Play");
     EXPECT_EQ(level.width, 8);
     EXPECT_EQ(level.player, nullptr);
     EXPECT_EQ(game.levelIndex, 1);
@@ -228,16 +243,45 @@ TEST_F(PauseChoicesTest, AMissingLevelStillLeavesRestartAndQuit) {
     levelList.names = {"gone"};
     levelList.titles = {"Gone"};
     mainMenu.activate();
-    press({Enter});
+    ASSERT_TRUE(menu_test::choose("Play"));
     EXPECT_EQ(world_test::capturedMessages(), "Could not load map \"lvls/gone.tga\"");
     EXPECT_EQ(game.activeMenu, nullptr);
-    press({P, Down, Enter});  // "Restart" tries the file again
+    tap(P);
+    ASSERT_TRUE(menu_test::choose("Restart"));  // tries the file again
     EXPECT_EQ(world_test::capturedMessages(),
               "Could not load map \"lvls/gone.tga\"Could not load map \"lvls/gone.tga\"");
     EXPECT_EQ(game.activeMenu, nullptr);
-    press({Escape, Up, Enter});  // "Quit"
+    tap(Escape);
+    ASSERT_TRUE(menu_test::choose("Quit"));
     EXPECT_EQ(game.activeMenu, &mainMenu);
     EXPECT_EQ(level.width, 4);
+}
+
+// The end-to-end tests choose items by name from tests/e2e/lib/menus.txt: it lists the
+// game's menus as they are.
+TEST(MenuItems, AreListedForTheEndToEndTestsAsTheGameHasThem) {
+    std::ifstream file(BRIMVALE_FIXTURES "/../e2e/lib/menus.txt");
+    ASSERT_TRUE(file) << "no menu list for the end-to-end tests";
+    std::map<std::string, std::vector<std::string>> listed;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string menu;
+        if (!(words >> menu) || menu[0] == '#') {
+            continue;
+        }
+        for (std::string item; words >> item;) {
+            listed[menu].push_back(item);
+        }
+    }
+    for (const auto& [name, menu] : {std::pair<std::string, const Menu*>{"main", &mainMenu},
+                                     std::pair<std::string, const Menu*>{"pause", &pauseMenu}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> labels;
+        for (const MenuItem& item : menu->items) {
+            labels.push_back(item.label);
+        }
+        EXPECT_EQ(listed[name], labels);
+    }
 }
 
 }  // namespace

@@ -49,6 +49,24 @@ const state = (page) => page.evaluate(() => ({
     glError: Module._brimvale_gl_error(),
 }));
 
+// The label of the active menu's highlighted item, read out of the game's memory.
+const menuItem = (page) => page.evaluate(() => {
+    let label = '';
+    for (let i = Module._brimvale_menu_item(); Module.HEAPU8[i] !== 0; ++i) {
+        label += String.fromCharCode(Module.HEAPU8[i]);
+    }
+    return label;
+});
+// Chooses the active menu's item by its label, as a player does: ArrowDown until it is
+// highlighted, then Enter.
+async function choose(page, label) {
+    for (let i = 0; i < 10 && (await menuItem(page)) !== label; ++i) {
+        await page.keyboard.press('ArrowDown');
+    }
+    assert.strictEqual(await menuItem(page), label, `the menu has an item "${label}"`);
+    await page.keyboard.press('Enter');
+}
+
 // Puppeteer's own evaluate and waitForFunction count as a user gesture, which would let the
 // page start its sound; this waits for `condition` (a function's source) through the
 // protocol without one, polling inside the page.
@@ -282,8 +300,7 @@ async function shippedPage(browser, url, outDir, consoleLines, report) {
     // "Exit" ends the loop and tells the page, which offers "Play again".
     await page.keyboard.press('ArrowDown');
     await page.waitForFunction(() => Module.brimvaleAudio.context.state === 'running', WAIT);
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
+    await choose(page, 'Exit');
     await page.waitForFunction(() => Module.gameExited === true, WAIT);
     assert.ok(await loopStopped(page), 'no pass after Exit');
     report.messages = Object.assign(report.messages || {}, { ended: await message(page) });
@@ -507,8 +524,7 @@ async function goldenFrames(browser, url, outDir, consoleLines, report) {
     assert.strictEqual((await state(page)).menu, 1, 'leaving the page on the title changes nothing');
     await compare('title');
 
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
+    await choose(page, 'Help');
     await passes(page, 2);
     assert.strictEqual((await state(page)).help, 1, 'Help shows the help screen');
     await leave('hidden');
@@ -516,8 +532,7 @@ async function goldenFrames(browser, url, outDir, consoleLines, report) {
     await compare('help');
 
     await page.keyboard.press('Escape');
-    await page.keyboard.press('ArrowUp');
-    await page.keyboard.press('Enter');
+    await choose(page, 'Play');
     await passes(page, 2);
     const start = await state(page);
     assert.strictEqual(start.menu, 0, 'Enter on Play starts the game');

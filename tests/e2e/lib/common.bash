@@ -99,6 +99,22 @@ send_keys() {
     xdotool key --delay 60 "$@"
 }
 
+# choose WID MENU LABEL [FROM]: chooses the item LABEL of MENU ("main" or "pause", as
+# tests/e2e/lib/menus.txt lists them) by name: Down from the highlighted item FROM (the
+# first item unless given) until LABEL, then Return.
+choose() {
+    local wid=$1 menu=$2 label=$3 from=${4:-} i at=-1 start=0
+    local -a items keys=()
+    read -r -a items < <(awk -v m="$menu" '$1 == m { $1 = ""; print }' "$TESTS_DIR/e2e/lib/menus.txt")
+    for i in "${!items[@]}"; do
+        if [ "${items[$i]}" = "$label" ]; then at=$i; fi
+        if [ -n "$from" ] && [ "${items[$i]}" = "$from" ]; then start=$i; fi
+    done
+    [ "$at" -ge 0 ] || fail "the $menu menu has no item $label"
+    for ((i = start; i != at; i = (i + 1) % ${#items[@]})); do keys+=(Down); done
+    send_keys "$wid" "${keys[@]}" Return
+}
+
 # Waits for the game to exit and prints its exit status. Call it in the shell that started
 # the game, not inside $(...): a subshell cannot collect the status of a game that exits
 # after the subshell began (bash then reports -1). Redirect to a file instead.

@@ -200,15 +200,15 @@ play_round() {
     screen_shows "the title screen" title_screen
     if [ -n "$list_empty" ]; then
         # Nothing to play: "Play" leaves the title screen up.
-        send_keys "$WID" Return
+        choose "$WID" main Play
         sleep 0.5
         screen_shows "the title screen after Play" title_screen
     else
-        send_keys "$WID" Down Return
+        choose "$WID" main Help
         [ "$FONT" = no ] || screen_shows "the help screen" help_screen
-        send_keys "$WID" Return Up
-        screen_shows "the title screen after Help" title_screen
         send_keys "$WID" Return
+        screen_shows "the title screen after Help" title_screen
+        choose "$WID" main Play Help
         screen_shows "level 1" first_level
         # The chord first: with Ctrl and Alt down, F3 would be another key.
         hold "$HOLD" F3 F10 Right Down Control_L Alt_L
@@ -217,7 +217,7 @@ play_round() {
         hold 1 Left Up Control_L Alt_L
         send_keys "$WID" Escape
         screen_shows "the pause menu" paused
-        send_keys "$WID" Down Down Return
+        choose "$WID" pause Quit
         screen_shows "the title screen after Quit" title_screen
     fi
     kill -0 "$GAME_PID" 2>/dev/null || fail "$CASE: the game ended before its last Escape"
