@@ -20,8 +20,7 @@ void Menu::keyPressed(int key) {
             selected = 0;
         }
     } else if (key == key::Enter && selected >= 0 && selected < n) {
-        MenuHost& host = menuHost();
-        (host.*items[static_cast<std::size_t>(selected)].action)();
+        items[static_cast<std::size_t>(selected)].action(menuHost());
     }
 }
 

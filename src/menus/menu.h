@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ MenuHost& menuHost();
 // One line of a menu: its label and what choosing it asks of the game.
 struct MenuItem {
     std::string label;
-    void (MenuHost::*action)();
+    std::function<void(MenuHost&)> action;
 };
 
 // A heading over a list of items, one highlighted; the active menu gets the key presses.

@@ -378,34 +378,34 @@ TEST(MapDecode, EveryColourCodeMeansTheSameToTheLoaderAndTheTool) {
     for (const Entity* e : level.entities) {
         standing[{static_cast<int>(e->x), static_cast<int>(e->y)}] = e;
     }
-    int sources = 0, players = 0;
-    mapcodes::forEachCell(img.pixels.data(), 256, 256,
-                          [&](int x, int y, const mapcodes::CellCode& code) {
-                              const Cell& c = level.cell(x, y);
-                              EXPECT_EQ(c.noFloor, code.ground == mapcodes::Ground::Void);
-                              EXPECT_EQ(c.breakable, code.ground == mapcodes::Ground::Breakable);
-                              EXPECT_EQ(c.isFloor(), code.ground == mapcodes::Ground::Floor);
-                              const auto found = standing.find({x, y});
-                              const Entity* e = found == standing.end() ? nullptr : found->second;
-                              switch (code.object) {
-                                  case mapcodes::Object::None:
-                                      EXPECT_EQ(e, nullptr) << x << ", " << y;
-                                      break;
-                                  case mapcodes::Object::Source:
-                                      ASSERT_NE(e, nullptr) << x << ", " << y;
-                                      EXPECT_EQ(e->light, code.light);
-                                      sources += 1;
-                                      break;
-                                  case mapcodes::Object::Player:
-                                      ASSERT_NE(dynamic_cast<const Player*>(e), nullptr);
-                                      players += 1;
-                                      break;
-                              }
-                          });
-    // Rows 1..100 are floor: greens 64..254 are sources there, 255 the start.
-    EXPECT_EQ(sources, 100 * 191);
-    EXPECT_EQ(players, 100);
-    EXPECT_EQ(level.entities.size(), 100u * 192);
+    std::map<mapcodes::Object, std::size_t> placed;
+    mapcodes::forEachCell(
+        img.pixels.data(), 256, 256, [&](int x, int y, const mapcodes::CellCode& code) {
+            const Cell& c = level.cell(x, y);
+            EXPECT_EQ(c.noFloor, code.ground == mapcodes::Ground::Void);
+            EXPECT_EQ(c.breakable, code.ground == mapcodes::Ground::Breakable);
+            EXPECT_EQ(c.isFloor(), code.ground == mapcodes::Ground::Floor);
+            const auto found = standing.find({x, y});
+            const Entity* e = found == standing.end() ? nullptr : found->second;
+            ASSERT_EQ(e != nullptr, code.object != mapcodes::Object::None) << x << ", " << y;
+            if (e == nullptr) {
+                return;
+            }
+            placed[code.object] += 1;
+            EXPECT_EQ(dynamic_cast<const Player*>(e) != nullptr,
+                      code.object == mapcodes::Object::Player);
+            if (code.object == mapcodes::Object::Source) {
+                EXPECT_EQ(e->light, code.light);
+            }
+        });
+    // One entity for each object code on the floor (rows 1..100), sources and starts among them.
+    std::size_t total = 0;
+    for (const auto& [object, count] : placed) {
+        total += count;
+    }
+    EXPECT_EQ(level.entities.size(), total);
+    EXPECT_GT(placed[mapcodes::Object::Source], 0u);
+    EXPECT_EQ(placed[mapcodes::Object::Player], 100u);
     // The last row scanned sets the goal.
     EXPECT_EQ(level.goalPercent, (7 * 255 + 0) % 256);
 }

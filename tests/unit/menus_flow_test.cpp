@@ -45,13 +45,18 @@ struct After {
     bool help = false;
 };
 
-// A key pressed, or a menu item chosen by its label (menu_test::choose).
+// A key pressed, or a menu item chosen by its label (menu_test::choose), or only
+// highlighted (Highlight).
 struct Press {
     Press(int k) : key(k) {}
-    Press(const char* item) : choice(item) {}
+    Press(const char* item, bool enter = true) : choice(item), chosen(enter) {}
     int key = 0;
     const char* choice = nullptr;
+    bool chosen = true;
 };
+Press Highlight(const char* item) {
+    return Press(item, false);
+}
 
 struct FlowCase {
     const char* label;
@@ -107,7 +112,7 @@ TEST_P(MenuFlowTest, KeysMoveBetweenScreens) {
     }
     for (const Press& p : c.keys) {
         if (p.choice != nullptr) {
-            ASSERT_TRUE(menu_test::choose(p.choice));
+            ASSERT_TRUE(p.chosen ? menu_test::choose(p.choice) : menu_test::highlight(p.choice));
         } else {
             menu_test::tap(p.key);
         }
@@ -129,22 +134,21 @@ constexpr Active None = Active::None, Main = Active::Main, Pause = Active::Pause
 INSTANTIATE_TEST_SUITE_P(
     Menus, MenuFlowTest,
     ::testing::Values(
-        // The main menu: wrapping both ways, with Up/Down and Left/Right alike.
-        FlowCase{"main_down", T, {Down}, {Main, "Help", 0}},
-        FlowCase{"main_down_wraps_to_play", T, {Down, Down, Down}, {Main, "Play", 0}},
-        FlowCase{"main_up_wraps_to_exit", T, {Up}, {Main, "Exit", 0}},
-        FlowCase{"main_right_is_down", T, {Right, Right}, {Main, "Exit", 0}},
-        FlowCase{"main_left_is_up", T, {Left, Left}, {Main, "Help", 0}},
-        FlowCase{"main_p_changes_nothing", T, {Down, P}, {Main, "Help", 0}},
+        // The main menu (moving the highlight: MenuKeys below).
+        FlowCase{"main_p_changes_nothing", T, {Highlight("Help"), P}, {Main, "Help", 0}},
         FlowCase{"main_c_changes_nothing", T, {C}, {Main, "Play", 0}},
         FlowCase{"main_escape_quits", T, {Escape}, {Main, "Play", 0, true}},
-        FlowCase{"main_escape_quits_from_any_item", T, {Down, Escape}, {Main, "Help", 0, true}},
+        FlowCase{"main_escape_quits_from_any_item",
+                 T,
+                 {Highlight("Help"), Escape},
+                 {Main, "Help", 0, true}},
         FlowCase{"main_play_starts_level_one", T, {"Play"}, {None, "", 0}},
         FlowCase{"main_help", T, {"Help"}, {Main, "Help", 0, false, true}},
         FlowCase{"main_escape_closes_help_only", T, {"Help", Escape}, {Main, "Help", 0}},
         FlowCase{"main_exit", T, {"Exit"}, {Main, "Exit", 0, true}},
         FlowCase{"main_keypad_enter_does_nothing", T, {KeypadEnter}, {Main, "Play", 0}},
-        FlowCase{"main_keypad_enter_on_exit", T, {Up, KeypadEnter}, {Main, "Exit", 0}},
+        FlowCase{
+            "main_keypad_enter_on_exit", T, {Highlight("Exit"), KeypadEnter}, {Main, "Exit", 0}},
 
         // Opening the pause menu from play.
         FlowCase{"play_escape_pauses", G, {Escape}, {Pause, "Continue", 1}},
@@ -155,20 +159,23 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"goal_escape_pauses", R, {Escape}, {Pause, "Continue", 1}},
 
         // The pause menu.
-        FlowCase{"pause_down", S, {Down}, {Pause, "Restart", 1}},
-        FlowCase{"pause_up_wraps_to_quit", S, {Up}, {Pause, "Quit", 1}},
-        FlowCase{"pause_down_wraps_to_continue", S, {Down, Down, Down}, {Pause, "Continue", 1}},
         FlowCase{"pause_escape_resumes", S, {Escape}, {None, "", 1}},
         FlowCase{"pause_p_resumes", S, {P}, {None, "", 1}},
-        FlowCase{"pause_p_on_restart_chooses_nothing", S, {Down, P}, {None, "", 1}},
-        FlowCase{"pause_p_on_quit_chooses_nothing", S, {Up, P}, {None, "", 1}},
+        FlowCase{"pause_p_on_restart_chooses_nothing", S, {Highlight("Restart"), P}, {None, "", 1}},
+        FlowCase{"pause_p_on_quit_chooses_nothing", S, {Highlight("Quit"), P}, {None, "", 1}},
         FlowCase{"pause_c_does_nothing", S, {C}, {Pause, "Continue", 1}},
-        FlowCase{"pause_keypad_enter_does_nothing", S, {Down, KeypadEnter}, {Pause, "Restart", 1}},
+        FlowCase{"pause_keypad_enter_does_nothing",
+                 S,
+                 {Highlight("Restart"), KeypadEnter},
+                 {Pause, "Restart", 1}},
         FlowCase{"pause_continue", S, {"Continue"}, {None, "", 1}},
         FlowCase{"pause_restart_keeps_the_level", S, {"Restart"}, {None, "", 1}},
         FlowCase{"pause_quit_to_title", S, {"Quit"}, {Main, "Play", 1}},
         FlowCase{"pause_quit_keeps_main_highlight", S, {"Quit"}, {Main, "Exit", 1}, "Exit"},
-        FlowCase{"pause_reopens_on_continue", S, {Up, Escape, Escape}, {Pause, "Continue", 1}},
+        FlowCase{"pause_reopens_on_continue",
+                 S,
+                 {Highlight("Quit"), Escape, Escape},
+                 {Pause, "Continue", 1}},
         FlowCase{
             "pause_reopens_on_continue_after_restart", S, {"Restart", P}, {Pause, "Continue", 1}},
 
@@ -180,6 +187,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {Main, "Play", 0, true}},
         FlowCase{"help_then_play", T, {"Help", Down, "Play"}, {None, "", 0}}),
     [](const ::testing::TestParamInfo<FlowCase>& p) { return p.param.label; });
+
+// The arrows move the highlight of every menu, wrapping at both ends: Up and Left back,
+// Down and Right on.
+class MenuKeys : public app_test::GameTest {};
+
+TEST_F(MenuKeys, ArrowsMoveTheHighlightAndWrapInEveryMenu) {
+    for (Menu* menu : {static_cast<Menu*>(&mainMenu), static_cast<Menu*>(&pauseMenu)}) {
+        SCOPED_TRACE(menu->title);
+        const int n = static_cast<int>(menu->items.size());
+        ASSERT_GE(n, 2);
+        menu->activate();
+        menu->selected = 0;
+        menu_test::tap(Up);
+        EXPECT_EQ(menu->selected, n - 1) << "Up from the first item wraps to the last";
+        menu_test::tap(Down);
+        EXPECT_EQ(menu->selected, 0) << "Down from the last item wraps to the first";
+        menu_test::tap(Right);
+        EXPECT_EQ(menu->selected, 1);
+        menu_test::tap(Left);
+        EXPECT_EQ(menu->selected, 0);
+        for (int i = 0; i < n; ++i) {
+            menu_test::tap(Down);
+        }
+        EXPECT_EQ(menu->selected, 0) << "as many Downs as items come round";
+        EXPECT_EQ(game.activeMenu, menu);
+        menu->selected = 0;
+    }
+}
+
+// Enter does what the highlighted item carries, whatever its place; an item list of a
+// menu made here shows it.
+TEST_F(MenuKeys, EnterRunsTheHighlightedItemsAction) {
+    std::vector<std::string> ran;
+    auto record = [&ran](const char* label) {
+        return [&ran, label](MenuHost&) { ran.push_back(label); };
+    };
+    Menu menu("Test", {{"A", record("A")}, {"B", record("B")}, {"C", record("C")}});
+    menu.activate();
+    for (int key : {Enter, Down, Down, Enter, Up, KeypadEnter, Enter}) {
+        menu_test::tap(key);
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"A", "C", "B"}));
+    game.activeMenu = nullptr;
+}
 
 // Restart and Quit go back to the files: whatever happened in the level is thrown away.
 class PauseChoicesTest : public app_test::GameTest {

@@ -5,7 +5,7 @@
 // winning level 1 with touches only and then playing on with a gamepad. The golden frames'
 // program, on the test's clock, draws the title, help, level and pause frames of the desktop's
 // golden test within a small RMSE, and pauses when the page is left. The console shows no GL
-// error. Usage: node browser_test.js SITE_DIR GOLDEN_DIR OUTPUT_DIR
+// error. Usage: node browser_test.js SITE_DIR GOLDEN_DIR OUTPUT_DIR SOUND_DIR
 'use strict';
 
 const fs = require('fs');
@@ -14,7 +14,9 @@ const assert = require('assert');
 const { KnownDevices } = require('puppeteer-core');
 const { serve, launch, readPng, writePng, rmse } = require('./browser.js');
 
-const [siteDir, goldenDir, outDir] = process.argv.slice(2);
+const [siteDir, goldenDir, outDir, soundDir] = process.argv.slice(2);
+// Every sound the build made from the table of sounds.
+const SOUNDS = fs.readdirSync(soundDir).filter((f) => f.endsWith('.wav')).length;
 const WAIT = { timeout: 120000, polling: 50 };
 // The desktop's frames against the browser's: same game, another rasteriser and text back end.
 const MAX_RMSE = 0.03;
@@ -218,10 +220,11 @@ async function shippedPage(browser, url, outDir, consoleLines, report) {
             if (sent.has(e.requestId)) sent.get(e.requestId).bytes = e.encodedDataLength;
         });
     });
-    // All five sounds decoded while the page loads; the audio starts with the first key.
+    // Every sound decoded while the page loads; the audio starts with the first key.
+    assert.ok(SOUNDS > 0, `sound files in ${soundDir}`);
     await waitWithoutGesture(page, `() => {
         const audio = Module.brimvaleAudio;
-        return audio && audio.buffers.length === 5 && audio.buffers.every((b) => b !== null);
+        return audio && audio.buffers.length === ${SOUNDS} && audio.buffers.every((b) => b !== null);
     }`);
     assert.strictEqual(await inPageWithoutGesture(page, 'Module.brimvaleAudio.context.state'),
                        'suspended', 'no sound before a key press or click');

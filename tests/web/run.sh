@@ -21,7 +21,7 @@ node_dir=$("$root/tests/web/npm-install" "$web_build")
 case $test in
     browser)
         NODE_PATH="$node_dir/node_modules" node "$root/tests/web/browser_test.js" \
-            "$web_build/site" "$root/tests/golden" "$build/tests/web-output" ;;
+            "$web_build/site" "$root/tests/golden" "$build/tests/web-output" "$build/game/sfx" ;;
     workshop)
         NODE_PATH="$node_dir/node_modules" node "$root/tests/web/workshop_test.js" \
             "$web_build/site" "$build/game" "$root" "$build/tests/web-output" ;;

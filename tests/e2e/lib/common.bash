@@ -104,15 +104,15 @@ send_keys() {
 # first item unless given) until LABEL, then Return.
 choose() {
     local wid=$1 menu=$2 label=$3 from=${4:-} i at=-1 start=0
-    local -a items keys=()
+    local -a items downs=()
     read -r -a items < <(awk -v m="$menu" '$1 == m { $1 = ""; print }' "$TESTS_DIR/e2e/lib/menus.txt")
     for i in "${!items[@]}"; do
         if [ "${items[$i]}" = "$label" ]; then at=$i; fi
         if [ -n "$from" ] && [ "${items[$i]}" = "$from" ]; then start=$i; fi
     done
     [ "$at" -ge 0 ] || fail "the $menu menu has no item $label"
-    for ((i = start; i != at; i = (i + 1) % ${#items[@]})); do keys+=(Down); done
-    send_keys "$wid" "${keys[@]}" Return
+    for ((i = start; i != at; i = (i + 1) % ${#items[@]})); do downs+=(Down); done
+    send_keys "$wid" "${downs[@]}" Return
 }
 
 # Waits for the game to exit and prints its exit status. Call it in the shell that started
