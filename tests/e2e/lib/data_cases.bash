@@ -66,7 +66,7 @@ write_map() {
     } >"$file"
 }
 
-# sound_levels DIR: two levels on which the round plays all five sounds in its first hold:
+# sound_levels DIR: two levels on which the round plays every sound in its first hold:
 # the goal is reached at once (win), the player kicks a bomb that bursts on the wall (shoe,
 # expl), sets down a light (pop) and walks down and right into the corner, where it stays
 # beside a darkness source for as long as the source lasts (suck: the sound comes on every
