@@ -2,6 +2,7 @@
 // 127.0.0.1, headless Chromium on its software GPU, and PNG reading and writing for frames.
 'use strict';
 
+const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -136,4 +137,22 @@ function rmse(a, b) {
     return Math.sqrt(sum / a.rgb.length) / 255;
 }
 
-module.exports = { serve, launch, readPng, writePng, rmse };
+// The label of the active menu's highlighted item, read out of the game's memory.
+const menuItem = (page) => page.evaluate(() => {
+    let label = '';
+    for (let i = Module._brimvale_menu_item(); Module.HEAPU8[i] !== 0; ++i) {
+        label += String.fromCharCode(Module.HEAPU8[i]);
+    }
+    return label;
+});
+// Chooses the active menu's item by its label, as a player does: ArrowDown until it is
+// highlighted, then Enter.
+async function choose(page, label) {
+    for (let i = 0; i < 10 && (await menuItem(page)) !== label; ++i) {
+        await page.keyboard.press('ArrowDown');
+    }
+    assert.strictEqual(await menuItem(page), label, `the menu has an item "${label}"`);
+    await page.keyboard.press('Enter');
+}
+
+module.exports = { serve, launch, readPng, writePng, rmse, menuItem, choose };

@@ -12,7 +12,7 @@ const fs = require('fs');
 const path = require('path');
 const assert = require('assert');
 const { KnownDevices } = require('puppeteer-core');
-const { serve, launch, readPng, writePng, rmse } = require('./browser.js');
+const { serve, launch, readPng, writePng, rmse, choose } = require('./browser.js');
 
 const [siteDir, goldenDir, outDir, soundDir] = process.argv.slice(2);
 // Every sound the build made from the table of sounds.
@@ -50,24 +50,6 @@ const state = (page) => page.evaluate(() => ({
     x: Module._brimvale_player_x(), y: Module._brimvale_player_y(),
     glError: Module._brimvale_gl_error(),
 }));
-
-// The label of the active menu's highlighted item, read out of the game's memory.
-const menuItem = (page) => page.evaluate(() => {
-    let label = '';
-    for (let i = Module._brimvale_menu_item(); Module.HEAPU8[i] !== 0; ++i) {
-        label += String.fromCharCode(Module.HEAPU8[i]);
-    }
-    return label;
-});
-// Chooses the active menu's item by its label, as a player does: ArrowDown until it is
-// highlighted, then Enter.
-async function choose(page, label) {
-    for (let i = 0; i < 10 && (await menuItem(page)) !== label; ++i) {
-        await page.keyboard.press('ArrowDown');
-    }
-    assert.strictEqual(await menuItem(page), label, `the menu has an item "${label}"`);
-    await page.keyboard.press('Enter');
-}
 
 // Puppeteer's own evaluate and waitForFunction count as a user gesture, which would let the
 // page start its sound; this waits for `condition` (a function's source) through the

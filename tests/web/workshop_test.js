@@ -12,7 +12,7 @@ const path = require('path');
 const assert = require('assert');
 const { execFileSync } = require('child_process');
 const { KnownDevices } = require('puppeteer-core');
-const { serve, launch } = require('./browser.js');
+const { serve, launch, choose } = require('./browser.js');
 
 const [siteDir, gameDir, sourceRoot, outDir] = process.argv.slice(2);
 const WAIT = { timeout: 120000, polling: 50 };
@@ -169,8 +169,7 @@ async function paintPlayShare(browser, url, lines, report) {
     await page.waitForFunction(() => document.body.classList.contains('playing') && Module._brimvale_menu() === 0, WAIT);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => Module._brimvale_menu() === 2, WAIT);
-    await page.keyboard.press('ArrowUp');  // from Continue round to Quit
-    await page.keyboard.press('Enter');
+    await choose(page, 'Quit');
     await page.waitForFunction(() => !document.body.classList.contains('playing'), WAIT);
     const keys = await page.evaluate(() => window.workshop.solution.keys);
     assert.match(keys, /^tick \d+$/m, 'the solution is a recording of the game');
