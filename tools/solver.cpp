@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <queue>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,7 +32,11 @@ constexpr std::size_t kConfigBeam = 3;    // of which the best are kicked on fro
 constexpr std::size_t kBeamWidth = 48;
 constexpr std::size_t kMaxFlood = 60000;  // winning placements flooded per level
 constexpr long long kMaxPlanSteps = 6000;
-constexpr int kSettleSteps = 300;  // the lighting's slowest change has faded by then
+constexpr int kSettleSteps = 300;
+// A key press held this many steps: the shortest the real game sees for sure (the cooldown
+// keeps it one light or one bomb).
+constexpr int kPress = 6;
+constexpr int kWallSlack = 12;  // the lighting's slowest change has faded by then
 
 // --- The map as the solver sees it -------------------------------------------------------
 
@@ -149,16 +156,23 @@ std::vector<int> reachable(const Map& m, int from, std::vector<int>* parent = nu
     return order;
 }
 
-// The breakable walls a bomb kicked from (px, py) opens: the player's move of that step,
-// then the bomb's flight until it bursts, as Player and Breaker compute them.
-std::vector<int> kickOpensFrom(const Map& m, float px, float py, int dx, int dy) {
-    const float stepX = 0.05f * dx;
-    if (m.canStandAt(px + stepX, py)) {
-        px += stepX;
-    }
-    const float stepY = 0.05f * dy;
-    if (m.canStandAt(px, py + stepY)) {
-        py += stepY;
+// The keys of a kick: the way held alone first, then with the kick key, since a chord
+// pressed at once can reach the game one key at a time.
+constexpr int kKickLead = 6;
+
+// The breakable walls a bomb kicked from (px, py) opens: the player walks `walk` steps the
+// way of the kick (each axis on its own, as Player does), the bomb leaves from there and
+// flies until it bursts, as Breaker computes it.
+std::vector<int> kickOpensFrom(const Map& m, float px, float py, int dx, int dy, int walk) {
+    for (int k = 0; k < walk; ++k) {
+        const float stepX = 0.05f * dx;
+        if (m.canStandAt(px + stepX, py)) {
+            px += stepX;
+        }
+        const float stepY = 0.05f * dy;
+        if (m.canStandAt(px, py + stepY)) {
+            py += stepY;
+        }
     }
     const float vx = 2 * 0.05f * dx;
     const float vy = 2 * 0.05f * dy;
@@ -183,20 +197,90 @@ std::vector<int> kickOpensFrom(const Map& m, float px, float py, int dx, int dy)
     return opened;
 }
 
-// The walls a kick from spot `from` opens. A walk ends a few millionths off the spot, so a
-// kick counts only when such a miss changes nothing (empty when it would).
+// The walls a kick from spot `from` opens. A walk ends off the spot: by millionths in the
+// simulator, by a step or more when a player (or the game under real timing) walks it, and
+// the kick key may come a few steps late. So a kick counts only where missing the spot by
+// up to a fifth of a cell, or kicking up to twice as late, changes nothing (empty when it
+// would).
 std::vector<int> kickOpens(const Map& m, int from, int dx, int dy) {
     const float px = m.spotX(from);
     const float py = m.spotY(from);
-    const std::vector<int> opened = kickOpensFrom(m, px, py, dx, dy);
-    for (float ox : {-0.001f, 0.001f}) {
-        for (float oy : {-0.001f, 0.001f}) {
-            if (kickOpensFrom(m, px + ox, py + oy, dx, dy) != opened) {
-                return {};
+    const std::vector<int> opened = kickOpensFrom(m, px, py, dx, dy, kKickLead + 1);
+    for (float ox : {-0.2f, -0.1f, 0.0f, 0.1f, 0.2f}) {
+        for (float oy : {-0.2f, -0.1f, 0.0f, 0.1f, 0.2f}) {
+            for (int walk = 1; walk <= 2 * kKickLead + 1; walk += 3) {
+                if (m.canStandAt(px + ox, py + oy) &&
+                    kickOpensFrom(m, px + ox, py + oy, dx, dy, walk) != opened) {
+                    return {};
+                }
             }
         }
     }
     return opened;
+}
+
+// A way from spot `from` to spot `to` with few changes of the keys held and clear of the
+// walls where it can be, then the fewest steps: long straight walks down the middle, which
+// the game's own timing cannot spoil much. Empty
+// when there is none; otherwise every spot on the way, `from` first.
+std::vector<int> straightPath(const Map& m, int from, int to) {
+    const int sw = m.sw();
+    const int spots = sw * m.sh();
+    constexpr int kDirections = 9;  // eight ways and "not yet walking"
+    constexpr long long kTurn = 200;
+    constexpr long long kNearWall = 20;  // a step onto a spot with a wall within reach
+    const int ways[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    std::vector<long long> cost(static_cast<std::size_t>(spots) * kDirections, -1);
+    std::vector<int> prev(cost.size(), -1);
+    using Item = std::pair<long long, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    if (from < 0 || to < 0 || from >= spots || to >= spots) {
+        return {};
+    }
+    const int first = from * kDirections + 8;
+    cost[first] = 0;
+    open.push({0, first});
+    while (!open.empty()) {
+        const auto [c, state] = open.top();
+        open.pop();
+        if (c != cost[state]) {
+            continue;
+        }
+        const int spot = state / kDirections;
+        if (spot == to) {
+            std::vector<int> path;
+            for (int at = state; at != -1; at = prev[at]) {
+                path.push_back(at / kDirections);
+            }
+            std::reverse(path.begin(), path.end());
+            return path;
+        }
+        const int x = spot % sw;
+        const int y = spot / sw;
+        for (int d = 0; d < 8; ++d) {
+            const int dx = ways[d][0];
+            const int dy = ways[d][1];
+            if (!m.standable(x + dx, y + dy) ||
+                (dx != 0 && dy != 0 && (!m.standable(x + dx, y) || !m.standable(x, y + dy)))) {
+                continue;
+            }
+            const int next = ((y + dy) * sw + x + dx) * kDirections + d;
+            bool clear = true;
+            for (int oy = -1; oy <= 1 && clear; ++oy) {
+                for (int ox = -1; ox <= 1 && clear; ++ox) {
+                    clear = m.standable(x + dx + ox, y + dy + oy);
+                }
+            }
+            const long long nc =
+                c + 1 + (d == state % kDirections ? 0 : kTurn) + (clear ? 0 : kNearWall);
+            if (cost[next] < 0 || nc < cost[next]) {
+                cost[next] = nc;
+                prev[next] = state;
+                open.push({nc, next});
+            }
+        }
+    }
+    return {};
 }
 
 // A reached spot less than a cell from a darkness source, where the player drains it; -1
@@ -667,20 +751,15 @@ class Player_ {
             now.breakable[i] = level.cells[i].breakable && level.cells[i].wall;
         }
         Player* p = level.player;
-        std::vector<int> parent;
-        reachable(now, now.spotOf(p->x, p->y), &parent);
-        const int goal = to;
-        if (parent.empty() || parent[goal] == -2) {
+        const std::vector<int> path = straightPath(now, now.spotOf(p->x, p->y), to);
+        if (path.empty()) {
             return false;
         }
-        std::vector<int> path;
-        for (int at = goal; at != -1; at = parent[at]) {
-            path.push_back(at);
-        }
-        std::reverse(path.begin(), path.end());
-        for (int spot : path) {
-            const float tx = now.spotX(spot);
-            const float ty = now.spotY(spot);
+        int lastX = 0;
+        int lastY = 0;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const float tx = now.spotX(path[i]);
+            const float ty = now.spotY(path[i]);
             for (int guard = 0;; ++guard) {
                 const float ex = tx - p->x;
                 const float ey = ty - p->y;
@@ -695,6 +774,25 @@ class Player_ {
                 world::KeySet keys;
                 toward(dx, dy, keys);
                 step(keys);
+                lastX = dx;
+                lastY = dy;
+            }
+            // Where a straight walk ends against a wall, the keys stay held a little
+            // longer: the figure stands still there, and a press that reaches the real game
+            // late still ends at the same place.
+            const bool turns = i + 1 == path.size() ||
+                               now.spotX(path[i + 1]) - tx != 0.5f * lastX ||
+                               now.spotY(path[i + 1]) - ty != 0.5f * lastY;
+            const bool blocked =
+                (lastX != 0 || lastY != 0) &&
+                (lastX == 0 || !level.player->canStandAt(level, p->x + 0.05f * lastX, p->y)) &&
+                (lastY == 0 || !level.player->canStandAt(level, p->x, p->y + 0.05f * lastY));
+            if (turns && blocked) {
+                world::KeySet keys;
+                toward(lastX, lastY, keys);
+                for (int k = 0; k < kWallSlack && !done(); ++k) {
+                    step(keys);
+                }
             }
         }
         return true;
@@ -736,7 +834,9 @@ class Player_ {
                 if (p->lights == 0) {
                     return false;
                 }
-                step({key::LeftAlt});
+                for (int i = 0; i < kPress; ++i) {
+                    step({key::LeftAlt});
+                }
                 return true;
             }
             case Act::Kick: {
@@ -744,12 +844,18 @@ class Player_ {
                 if (p->bombs == 0) {
                     return false;
                 }
-                world::KeySet keys{key::LeftCtrl};
-                toward(a.dx, a.dy, keys);
-                step(keys);
+                world::KeySet way;
+                toward(a.dx, a.dy, way);
+                for (int i = 0; i < kKickLead; ++i) {
+                    step(way);
+                }
+                world::KeySet keys = way;
+                keys.insert(key::LeftCtrl);
+                for (int i = 0; i < kPress; ++i) {
+                    step(keys);
+                }
                 waitFor([this] { return !bombFlying(); }, 2000);
-                // Step back onto the spot the kick's own step left.
-                return walkTo(a.spot);
+                return true;
             }
             case Act::Drain:
                 waitFor([&] { return !inkLeft(a.ink); }, 1000);
@@ -1099,28 +1205,95 @@ bool solve(const std::string& name, Report& out) {
     };
     out.best = ideaOf(*bestSkeleton, bestSkeleton->bestPlacement);
 
-    // Winning placements: counted over every skeleton, ideas only from the least ones, which
-    // are flooded first.
-    std::vector<std::pair<bool, const Skeleton*>> winning;
-    for (const Skeleton& s : skeletons) {
-        if (!s.wins) {
+    // Ideas. A plan's walls count by the pieces of breakable wall it breaks into (bricks
+    // touching side by side are one piece), whichever bricks of them; its inks by which it
+    // drains. Only the least such sets that win make ideas.
+    std::vector<int> pieceOf(start.breakable.size(), -1);
+    int pieces = 0;
+    for (int c = 0; c < static_cast<int>(start.breakable.size()); ++c) {
+        if (!start.breakable[c] || pieceOf[c] >= 0) {
             continue;
         }
-        const std::vector<int> drained = bitsOf(s.drained, start.inks.size());
-        bool least = true;
-        for (const Skeleton& o : skeletons) {
-            if (&o != &s && o.wins && subset(configs[o.config].opened, configs[s.config].opened) &&
-                subset(bitsOf(o.drained, start.inks.size()), drained)) {
-                least = false;
+        std::vector<int> todo{c};
+        pieceOf[c] = pieces;
+        while (!todo.empty()) {
+            const int at = todo.back();
+            todo.pop_back();
+            const int x = at % start.w;
+            const int y = at / start.w;
+            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto& n : next) {
+                const int i = n[1] * start.w + n[0];
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < start.w && n[1] < start.h &&
+                    start.breakable[i] && pieceOf[i] < 0) {
+                    pieceOf[i] = pieces;
+                    todo.push_back(i);
+                }
             }
         }
-        winning.push_back({!least, &s});
+        pieces += 1;
+    }
+    struct Signature {
+        std::vector<int> pieces;
+        std::vector<int> inks;
+        bool operator<(const Signature& o) const {
+            return std::tie(pieces, inks) < std::tie(o.pieces, o.inks);
+        }
+        bool within(const Signature& o) const {
+            return subset(pieces, o.pieces) && subset(inks, o.inks);
+        }
+    };
+    auto signatureOf = [&](const Skeleton& s) {
+        Signature sig;
+        for (int c : configs[s.config].opened) {
+            sig.pieces.push_back(pieceOf[c]);
+        }
+        std::sort(sig.pieces.begin(), sig.pieces.end());
+        sig.pieces.erase(std::unique(sig.pieces.begin(), sig.pieces.end()), sig.pieces.end());
+        sig.inks = bitsOf(s.drained, start.inks.size());
+        return sig;
+    };
+    std::set<Signature> winningSigs;
+    for (const Skeleton& s : skeletons) {
+        if (s.wins) {
+            winningSigs.insert(signatureOf(s));
+        }
+    }
+    auto least = [&](const Signature& sig) {
+        for (const Signature& o : winningSigs) {
+            if (o.within(sig) && (o < sig || sig < o)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Winning placements are flooded from every skeleton's winners (the least ones first);
+    // flooded groups of one signature that share a placement of the lights, whatever the
+    // stand, are one idea.
+    std::vector<std::pair<bool, const Skeleton*>> winning;
+    for (const Skeleton& s : skeletons) {
+        if (s.wins) {
+            winning.push_back({!least(signatureOf(s)), &s});
+        }
     }
     std::stable_sort(winning.begin(), winning.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    struct Group {
+        const Skeleton* skeleton;
+        Placement top;
+        double share;
+    };
+    std::vector<Group> groups;
+    std::vector<int> parent;
+    std::function<int(int)> root = [&](int g) {
+        return parent[g] == g ? g : parent[g] = root(parent[g]);
+    };
+    std::map<std::pair<Signature, std::uint64_t>, int> byLights;
     std::size_t budget = kMaxFlood;
     for (const auto& [notLeast, sp] : winning) {
         const Skeleton& s = *sp;
+        const Config& c = configs[s.config];
+        const Signature sig = signatureOf(s);
         std::unordered_map<std::uint64_t, Placement> found;
         std::vector<Placement> seeds = s.winners;
         seeds.push_back(s.bestPlacement);
@@ -1136,20 +1309,42 @@ bool solve(const std::string& name, Report& out) {
             if (notLeast) {
                 continue;
             }
-            const Placement* top = &component.front();
-            double topShare = -1.0;
+            const int g = static_cast<int>(groups.size());
+            groups.push_back({&s, component.front(), -1.0});
+            parent.push_back(g);
             for (const Placement& p : component) {
                 const double v = search.score(s, p);
-                if (v > topShare) {
-                    topShare = v;
-                    top = &p;
+                if (v > groups[g].share) {
+                    groups[g].share = v;
+                    groups[g].top = p;
+                }
+                Placement spots{{}, 0};
+                for (int l : p.lights) {
+                    spots.lights.push_back(c.reach[l]);
+                }
+                std::sort(spots.lights.begin(), spots.lights.end());
+                const auto [at, fresh] = byLights.emplace(std::make_pair(sig, spots.key()), g);
+                if (!fresh && root(at->second) != root(g)) {
+                    parent[root(at->second)] = root(g);
                 }
             }
-            Idea idea = ideaOf(s, *top);
-            idea.tolerance = search.tolerance(s, *top);
-            out.ideas.push_back(idea);
         }
         out.winningPlans += static_cast<double>(found.size());
+    }
+    for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+        // Each idea shows its best placement.
+        int best = -1;
+        for (int o = 0; o < static_cast<int>(groups.size()); ++o) {
+            if (root(o) == g && (best < 0 || groups[o].share > groups[best].share)) {
+                best = o;
+            }
+        }
+        if (best < 0) {
+            continue;
+        }
+        Idea idea = ideaOf(*groups[best].skeleton, groups[best].top);
+        idea.tolerance = search.tolerance(*groups[best].skeleton, groups[best].top);
+        out.ideas.push_back(idea);
     }
 
     // Play the best plan and greedy play's in the world step.

@@ -69,7 +69,8 @@ struct Report {
     bool winsWithLightLess = false;
     bool winsWithoutDrain = false;
     int sources = 0;  // darkness sources in the level
-    // The search effort: light placements the plans span, per winning one.
+    // The search effort: placements of the lights and the final stand that the plans span,
+    // per winning one.
     double plans = 0.0;
     double winningPlans = 0.0;
     long long evaluations = 0;  // model evaluations of the search

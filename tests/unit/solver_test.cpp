@@ -23,6 +23,14 @@ const std::vector<std::string> kCage = {
     "#.......b...b..#", "#.......b.L.b..#", "#.......b...b..#", "#.......bbbbb..#",
     "#..............#", "#..............#", "#..............#", "################"};
 
+// The same with ink in the lamp's cage: the blast lets four inks out, so the kick looks
+// worse than doing nothing until they are drained.
+const std::vector<std::string> kTrap = {
+    "################", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#......P.......#", "#..............#", "########bbbbbb##",
+    "#.......bD..Db.#", "#.......b..L.b.#", "#.......bD..Db.#", "#.......bbbbbb.#",
+    "#..............#", "#..............#", "#..............#", "################"};
+
 // One open room with a darkness source.
 const std::vector<std::string> kInk = {
     "################", "#..............#", "#..............#", "#..............#",
@@ -38,6 +46,7 @@ struct Case {
     bool wins;
     bool opens;   // every winning idea opens walls
     bool drains;  // every winning idea drains the ink
+    bool greedy;  // greedy play wins
 };
 
 class SolverTest : public WorldTest {
@@ -63,11 +72,13 @@ class SolverTest : public WorldTest {
 TEST_F(SolverTest, FindsTheWinThatNeedsItsIdeaAndReplaysEveryPlan) {
     const Case cases[] = {
         // Without the lamp the hall alone stays near 53 %; with it the best is about 62 %.
-        {"the caged lamp, one bomb", &kCage, 58, 1, true, true, false},
-        {"the caged lamp, no bomb", &kCage, 58, 0, false, false, false},
-        {"the caged lamp, a goal beyond reach", &kCage, 90, 1, false, false, false},
+        {"the caged lamp, one bomb", &kCage, 58, 1, true, true, false, true},
+        {"the caged lamp, no bomb", &kCage, 58, 0, false, false, false, false},
+        {"the caged lamp, a goal beyond reach", &kCage, 90, 1, false, false, false, false},
         // The ink keeps the room under the goal until it is drained.
-        {"the ink", &kInk, 87, 0, true, false, true},
+        {"the ink", &kInk, 87, 0, true, false, true, true},
+        // Greedy play never kicks, since the kick alone darkens the hall.
+        {"the cage of ink", &kTrap, 60, 1, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +86,7 @@ TEST_F(SolverTest, FindsTheWinThatNeedsItsIdeaAndReplaysEveryPlan) {
         solver::Report r;
         ASSERT_TRUE(solver::solve("case", r));
         EXPECT_EQ(r.bestPlayed.goalReached, c.wins);
+        EXPECT_EQ(r.greedyWins, c.greedy);
         EXPECT_EQ(r.ideas.empty(), !c.wins);
         for (const solver::Idea& idea : r.ideas) {
             EXPECT_EQ(!idea.opened.empty(), c.opens);
