@@ -430,12 +430,18 @@ async function phone(browser, url, outDir, consoleLines, report) {
     let s = await state(page);
     assert.deepStrictEqual([s.menu, s.level], [0, 0], 'Enter on the title starts level 1');
     const stick = control.stick;
-    const push = await page.touchscreen.touchStart(stick.x, stick.top + 6);
-    await passes(page, 130);
-    await push.end();
-    await passes(page, 2);
-    const walked = await state(page);
-    assert.ok(Math.abs(walked.y - s.y) > 1 && walked.x === s.x, `the stick walks up (${s.x},${s.y} to ${walked.x},${walked.y})`);
+    // Level 1 starts round a corner from the crossing: right to the wall, then up.
+    const hold = async (x, y) => {
+        const push = await page.touchscreen.touchStart(x, y);
+        await passes(page, 130);
+        await push.end();
+        await passes(page, 2);
+        return state(page);
+    };
+    const across = await hold(stick.right - 6, stick.y);
+    assert.ok(Math.abs(across.x - s.x) > 1 && across.y === s.y, `the stick walks right (${s.x},${s.y} to ${across.x},${across.y})`);
+    const walked = await hold(stick.x, stick.top + 6);
+    assert.ok(Math.abs(walked.y - across.y) > 1 && walked.x === across.x, `the stick walks up (${across.x},${across.y} to ${walked.x},${walked.y})`);
     for (let i = 0; i < 40 && !(await state(page)).goal; ++i) await passes(page, 50);
     assert.strictEqual((await state(page)).goal, 1, 'the lit share reaches the goal');
     await tap('Enter');
