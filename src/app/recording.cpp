@@ -1,12 +1,19 @@
 #include "app/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "app/game_record.h"
 #include "level/level.h"
 #include "level/level_list.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "world/keys_file.h"
 #include "world/recording.h"
@@ -18,7 +25,7 @@ namespace {
 
 struct Session {
     bool on = false;
-    std::filesystem::path directory;
+    int directory = -1;    // held open: a link planted in place of it changes nothing
     bool playing = false;  // a level is being recorded
     int index = 0;
     world::Recorder recorder;
@@ -42,31 +49,64 @@ std::string fileStem(int index) {
     return plain ? name : "level" + std::to_string(index + 1);
 }
 
-bool writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+// The first lines of a keys file: which level, and how to replay it.
+std::string keysHeader(int index, const std::string& name, const std::string& base, bool cells) {
+    return "# Level " + std::to_string(index + 1) + ": " +
+           levelList.titles[static_cast<std::size_t>(index)] + ", recorded in play; the goal was " +
+           (level.goalReached ? "reached" : "not reached") + "; the state is in " + base +
+           ".json.\n# Replay: " + keysfile::replayCommand(name, base + ".keys", cells) + "\n";
+}
+
+bool taken(int directory, const std::string& name) {
+    struct stat st;
+    return ::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// Whether the directory takes new files: a probe made and removed at once.
+int probe(int directory) {
+    const std::string name = ".brimvale-probe-" + std::to_string(::getpid());
+    int error = 0;
+    if (!files::createNew(directory, name, "", error)) {
+        return error == EEXIST ? 0 : error;
+    }
+    ::unlinkat(directory, name.c_str(), 0);
+    return 0;
 }
 
 }  // namespace
 
 void start(const char* directory) {
     Session& s = session();
+    if (s.directory >= 0) {
+        ::close(s.directory);
+    }
     const int memoryIndex = s.memoryIndex;
     s = Session();
     s.memoryIndex = memoryIndex;
     if (directory == nullptr || *directory == '\0') {
         return;
     }
+    // A write over a file-size limit fails with an error instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
-    if (!std::filesystem::is_directory(directory, ec)) {
-        platform::message(std::string("Cannot record into ") + directory);
+    int error = ec ? ec.value() : 0;
+    const int fd = files::openDirectory(directory);
+    if (fd < 0) {
+        error = error != 0 ? error : errno;
+    } else if (const int refused = probe(fd)) {
+        error = refused;
+    }
+    if (fd < 0 || error != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        platform::message(std::string("Cannot record into ") + directory + ": " +
+                          std::strerror(error) + "; recording is off");
         return;
     }
     s.on = true;
-    s.directory = directory;
+    s.directory = fd;
 }
 
 void levelBegun(int index) {
@@ -93,33 +133,44 @@ void levelLeft() {
     }
     const std::string name = levelList.names[static_cast<std::size_t>(s.index)];
     const std::string stem = fileStem(s.index);
-    std::error_code ec;
-    int n = 1;
-    while (std::filesystem::exists(s.directory / (stem + "-" + std::to_string(n) + ".keys"), ec) ||
-           std::filesystem::exists(s.directory / (stem + "-" + std::to_string(n) + ".json"), ec)) {
-        n += 1;
-    }
-    const std::string base = stem + "-" + std::to_string(n);
     const keysfile::Script& script = s.recorder.script();
-    const std::string keys =
-        "# Level " + std::to_string(s.index + 1) + ": " +
-        levelList.titles[static_cast<std::size_t>(s.index)] + ", recorded in play; the goal was " +
-        (level.goalReached ? "reached" : "not reached") + "; the state is in " + base +
-        ".json.\n# Replay: " + keysfile::replayCommand(name, base + ".keys", true) + "\n" +
-        keysfile::write(script);
     world::JsonOptions shown;
-    shown.cells = true;
+    shown.cells = cellsWritten(level);
     const std::string json = world::stateJson(level, name, script.total, shown);
-    // The state appears last and whole: once it is there, both files are complete.
-    const std::filesystem::path part = s.directory / (base + ".json.part");
-    if (!writeFile(s.directory / (base + ".keys"), keys) || !writeFile(part, json)) {
-        platform::message("Cannot write the recording " + base);
-        return;
+    const std::string steps = keysfile::write(script);
+    // The number is claimed by creating the keys file; the state appears last and whole, so
+    // once it is there both files are complete. A number taken meanwhile by another game
+    // (or anything else) is passed over.
+    int error = 0;
+    std::string failed = stem;
+    for (int n = 1; n < 1000000; ++n) {
+        const std::string base = stem + "-" + std::to_string(n);
+        if (taken(s.directory, base + ".json")) {
+            continue;
+        }
+        const std::string keys = keysHeader(s.index, name, base, shown.cells) + steps;
+        if (!files::createNew(s.directory, base + ".keys", keys, error)) {
+            if (error == EEXIST) {
+                continue;
+            }
+            failed = base;
+            break;
+        }
+        if (files::publishNew(s.directory, base + ".json", json, error)) {
+            return;
+        }
+        ::unlinkat(s.directory, (base + ".keys").c_str(), 0);
+        if (error != EEXIST) {
+            failed = base;
+            break;
+        }
     }
-    std::filesystem::rename(part, s.directory / (base + ".json"), ec);
-    if (ec) {
-        platform::message("Cannot write the recording " + base);
-    }
+    platform::message("Cannot write the recording " + failed + ": " +
+                      std::strerror(error != 0 ? error : EEXIST));
+}
+
+bool cellsWritten(const Level& lvl) {
+    return static_cast<long long>(lvl.width) * lvl.height <= kMaxCellsWritten;
 }
 
 world::StepObserver* observer() {

@@ -4,13 +4,17 @@
 
 #include "world/step.h"
 
+struct Level;
+
 // Recording by playing: with BRIMVALE_RECORD naming a directory, every level played writes
 // NAME-N.keys, which brimvale-sim replays to the state the game reached, and NAME-N.json,
-// that state as brimvale-sim prints it with --cells. N counts up from 1 past the files there.
+// that state as brimvale-sim prints it (with --cells on all but the largest levels). N counts
+// up from 1 past the files there; nothing there is ever replaced or written through.
 namespace recording {
 
-// Starts recording into `directory` (created when missing); null or empty turns it off.
-// A level being recorded is dropped.
+// Starts recording into `directory` (created when missing, relative to the working
+// directory); null or empty turns it off. A directory that cannot take files is reported
+// here, and recording stays off. A level being recorded is dropped.
 void start(const char* directory);
 // A level of the level list has been loaded and starts now.
 void levelBegun(int index);
@@ -25,5 +29,10 @@ world::StepObserver* observer();
 void recordInMemory(int index);
 // The keys of that level since it last began, in the keys format with a comment line first.
 std::string keysInMemory();
+
+// The cells are written beside a recording only up to this many (256 x 256): the state of a
+// larger level would take hundreds of megabytes.
+constexpr long long kMaxCellsWritten = 65536;
+bool cellsWritten(const Level& lvl);
 
 }  // namespace recording

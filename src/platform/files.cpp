@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 namespace files {
 
@@ -150,6 +151,62 @@ bool replaceFile(const std::string& path, const void* data, std::size_t size) {
         ::unlink(temp.c_str());
     }
     return ok;
+}
+
+int openDirectory(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool createNew(int directory, const std::string& name, const std::string& data, int& error) {
+    // O_EXCL refuses any name that exists, a link (even a dangling one) included.
+    const int fd = ::openat(directory, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    bool ok = writeAll(fd, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlinkat(directory, name.c_str(), 0);
+    }
+    return ok;
+}
+
+bool publishNew(int directory, const std::string& name, const std::string& data, int& error) {
+    std::string temp;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        temp = "." + name + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        made = createNew(directory, temp, data, error);
+        if (!made && error != EEXIST) {
+            return false;
+        }
+    }
+    if (!made) {
+        return false;
+    }
+    int moved = -1;
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    moved = ::renameat2(directory, temp.c_str(), directory, name.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = errno;
+        ::unlinkat(directory, temp.c_str(), 0);
+        return false;
+    }
+#endif
+    if (moved != 0) {
+        // Where the file system cannot rename without replacing: a second name, which fails
+        // on one that exists, then the temporary one goes.
+        moved = ::linkat(directory, temp.c_str(), directory, name.c_str(), 0);
+        error = moved == 0 ? 0 : errno;
+        ::unlinkat(directory, temp.c_str(), 0);
+    }
+    return moved == 0;
 }
 
 }  // namespace files

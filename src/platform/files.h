@@ -48,4 +48,18 @@ bool sameFile(const std::string& a, const std::string& b);
 // no temporary file is left behind.
 bool replaceFile(const std::string& path, const void* data, std::size_t size);
 
+// Files that are created, never replaced: made inside a directory held open by its
+// descriptor, each opened exclusively and never through a link, so that nothing planted in
+// the directory can send a write elsewhere or have a file written over.
+//
+// The directory at `path`, opened for creating files in it; -1 when it cannot be.
+int openDirectory(const std::string& path);
+// Creates `name` in the directory with `data` in it. False, with `error` an errno value,
+// when the name exists (EEXIST: nothing is touched) or the file could not be written whole
+// (what was made of it is removed).
+bool createNew(int directory, const std::string& name, const std::string& data, int& error);
+// The same, but `name` appears only once complete: the data goes to a temporary file first,
+// which then takes the name only if nothing has it.
+bool publishNew(int directory, const std::string& name, const std::string& data, int& error);
+
 }  // namespace files

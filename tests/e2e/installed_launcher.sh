@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed launcher, started from an unrelated directory, runs the game inside its game
 # directory with the arguments it was given and frame pacing on, and the game reaches its
-# title screen.
+# title screen. A relative recording directory is the one where the launcher was started.
 source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/install.bash"
 
@@ -28,7 +28,7 @@ wait_for_picture() {
 }
 
 start_xvfb 1280x1024x24
-(cd "$WORK/elsewhere" && exec env -u BRIMVALE_PACE "$WORK/prefix/bin/brimvale" -window -640 "two words" -x) \
+(cd "$WORK/elsewhere" && BRIMVALE_RECORD=rec exec env -u BRIMVALE_PACE "$WORK/prefix/bin/brimvale" -window -640 "two words" -x) \
     >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
 wid=$(game_window)
@@ -47,6 +47,9 @@ case $'\n'$environment$'\n' in
     *$'\nBRIMVALE_PACE=1\n'*) ;;
     *) fail "the launcher did not switch frame pacing on" ;;
 esac
+[ -d "$WORK/elsewhere/rec" ] || fail "the relative BRIMVALE_RECORD is not under the starting directory"
+[ ! -e "$game_dir/rec" ] || fail "the relative BRIMVALE_RECORD went to the game directory"
+[ ! -s "$WORK/stdout" ] || fail "the game printed '$(cat "$WORK/stdout")'"
 geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
 

@@ -3,11 +3,16 @@
 #include "app/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +30,7 @@
 namespace {
 
 using app_test::GameTest;
+using world_test::capturedMessages;
 
 // Walk left, then up with kicks and lights; a chord of keys every few events.
 const std::vector<std::set<int>> kHeld = {{key::Left},
@@ -295,6 +301,187 @@ TEST_F(RecordingTest, WithoutTheDirectoryNothingIsRecorded) {
     returnToTitle();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "rec"));
     EXPECT_EQ(recording::observer(), nullptr);
+}
+
+// The files in a directory, sorted by name.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string text(const std::filesystem::path& path) {
+    const auto bytes = world_test::readFile(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs `body` in a child process and returns its wait status.
+template <typename Body>
+int inChild(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Two games recording into one directory leave their levels at the same moments, over and
+// over: every attempt of both is kept whole, each keys file beside the state it reached.
+TEST_F(RecordingTest, TwoGamesAtOnceKeepEveryRecording) {
+    const std::filesystem::path dir = dir_ / "rec";
+    constexpr int kAttempts = 40;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> games;
+    for (int key : {key::Left, key::Right}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 0) {
+                std::_Exit(3);
+            }
+            platform::setBackend(&keys);
+            keys.setHeld({key});
+            recording::start(dir.c_str());
+            level.load("title");
+            primeLoop(loop);
+            goToLevel(0);
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                for (int frame = 0; frame <= attempt % 7; ++frame) {
+                    keys.advance(1 / 60.0);
+                    runPass(loop);
+                }
+                goToLevel(0);  // Restart: this attempt is written
+            }
+            recording::start(nullptr);
+            std::_Exit(capturedMessages().empty() ? 0 : 4);
+        }
+        games.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // both start now
+    for (pid_t pid : games) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::map<std::string, int> byKey;
+    const std::vector<std::string> files = listing(dir);
+    ASSERT_EQ(files.size(), 4u * kAttempts) << "some recording was lost or a temporary left";
+    for (int n = 1; n <= 2 * kAttempts; ++n) {
+        SCOPED_TRACE(n);
+        const std::string base = "yard-" + std::to_string(n);
+        keysfile::Script script;
+        std::string why;
+        ASSERT_TRUE(keysfile::read((dir / (base + ".keys")).string(), script, why)) << why;
+        ASSERT_FALSE(script.segments.empty());
+        ASSERT_EQ(script.segments[0].keys.size(), 1u);
+        byKey[keysfile::keyName(*script.segments[0].keys.begin())] += 1;
+        EXPECT_NE(
+            text(dir / (base + ".json")).find("\"steps\": " + std::to_string(script.total) + ","),
+            std::string::npos);
+    }
+    EXPECT_EQ(byKey, (std::map<std::string, int>{{"Left", kAttempts}, {"Right", kAttempts}}));
+}
+
+// Links planted in the directory under any name the recording may use send no write
+// elsewhere and are left as they are; the recording takes a free number.
+TEST_F(RecordingTest, PlantedLinksAreNeitherFollowedNorReplaced) {
+    const std::filesystem::path dir = dir_ / "rec";
+    const std::filesystem::path victim = dir_ / "victim";
+    const std::filesystem::path missing = dir_ / "missing";
+    const std::string temp = ".yard-1.json.part-" + std::to_string(getpid()) + "-0";
+    const std::vector<std::pair<std::string, std::filesystem::path>> kPlanted = {
+        {"yard-1.keys", missing}, {"yard-1.keys", victim}, {"yard-1.json.part", victim},
+        {"yard-1.json", missing}, {"yard-1.json", victim}, {temp, victim},
+        {temp, missing},          {"yard-2.keys", victim}};
+    for (const auto& [planted, target] : kPlanted) {
+        SCOPED_TRACE(planted + " -> " + target.string());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::remove(missing);
+        world_test::writeFile(victim.string(), {'m', 'i', 'n', 'e'});
+        std::filesystem::create_symlink(target, dir / planted);
+        recording::start(dir.c_str());
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        play({1 / 60.0}, 10);
+        returnToTitle();
+        recording::start(nullptr);
+        EXPECT_EQ(text(victim), "mine");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        EXPECT_EQ(std::filesystem::read_symlink(dir / planted), target);
+        EXPECT_TRUE(capturedMessages().empty()) << capturedMessages();
+        int complete = 0;
+        for (const std::string& f : listing(dir)) {
+            const auto path = dir / f;
+            if (!std::filesystem::is_symlink(path) && f.size() > 5 &&
+                f.compare(f.size() - 5, 5, ".json") == 0) {
+                complete += 1;
+                const std::string base = f.substr(0, f.size() - 5);
+                EXPECT_FALSE(std::filesystem::is_symlink(dir / (base + ".keys"))) << f;
+                EXPECT_NE(text(dir / (base + ".keys")).find("recorded in play"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(complete, 1);
+    }
+}
+
+// A directory that cannot take files is reported once, at start, and nothing is recorded.
+TEST_F(RecordingTest, UnusableDirectoryIsReportedOnceAndRecordingIsOff) {
+    world_test::writeFile((dir_ / "plain").string(), {'x'});
+    for (const std::filesystem::path& bad : {dir_ / "plain", dir_ / "plain" / "rec"}) {
+        SCOPED_TRACE(bad);
+        capturedMessages().clear();
+        recording::start(bad.c_str());
+        EXPECT_EQ(capturedMessages().find("Cannot record into " + bad.string() + ": "), 0u)
+            << capturedMessages();
+        const std::string atStart = capturedMessages();
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        EXPECT_EQ(recording::observer(), nullptr);
+        play({1 / 60.0}, 10);
+        goToLevel(0);
+        returnToTitle();
+        EXPECT_EQ(capturedMessages(), atStart);
+    }
+}
+
+// A write that fails part-way (here the file-size limit; a full disk fails the same way) is
+// reported, leaves no part of either file, and the game goes on.
+TEST_F(RecordingTest, FailedWriteLeavesNothingAndTheGameGoesOn) {
+    const std::filesystem::path dir = dir_ / "rec";
+    for (rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(4000)}) {
+        SCOPED_TRACE(limit);
+        std::filesystem::remove_all(dir);
+        const int status = inChild([&] {
+            recording::start(dir.c_str());
+            struct rlimit small = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &small);
+            level.load("title");
+            primeLoop(loop);
+            goToLevel(0);
+            play({1 / 60.0}, 10);
+            goToLevel(0);
+            play({1 / 60.0}, 10);
+            returnToTitle();
+            const bool reported =
+                capturedMessages().find("Cannot write the recording yard-1: ") == 0;
+            std::_Exit(reported ? 0 : 5);
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(listing(dir), std::vector<std::string>{});
+    }
 }
 
 }  // namespace
