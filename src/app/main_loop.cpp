@@ -15,11 +15,13 @@
 #include "level/level_draw.h"
 #include "menus/menu.h"
 #include "platform/desktop.h"
+#include "platform/signals.h"
 #include "presentation/sound_bank.h"
 #include "presentation/text.h"
 #include "world/keys_file.h"
 
 void primeLoop(LoopState& state) {
+    world::requestStop(platform::quitSignal() != 0);
     level.clock = 0.0;
     level.tickCount = 0;
     const double now = platform::backend().time();
@@ -43,6 +45,12 @@ world::KeySet heldOnKeyboard() {
     return held;
 }
 
+// Exit chosen, the window closed or a quit signal: no step of the pass runs after it.
+bool quitAsked() {
+    return game.quitRequested || platform::quitSignal() != 0 ||
+           platform::backend().closeRequested();
+}
+
 // Key presses between two entity steps of one pass reach the game before the next step; a
 // recording sees every step and the step's sounds play once it has run. A level left during
 // the pass stops its recording at once.
@@ -54,11 +62,14 @@ class PollBetweenSteps : public world::StepObserver {
             r->after(step, done);
         }
         playSounds(done.events);
-        return true;
+        return !quitAsked();
     }
     void between() override {
         platform::backend().pollEvents();
         held_ = heldOnKeyboard();
+        if (quitAsked()) {
+            world::requestStop();
+        }
     }
 
   private:
@@ -192,9 +203,12 @@ void drawFrame(LoopState& state) {
 
 void runPass(LoopState& state) {
     advanceTime(state);
-    drawFrame(state);
-    // A close from the window system ends the game as Exit would.
-    if (platform::backend().closeRequested()) {
+    // A quit asked for during the steps ends the game without another frame.
+    if (!quitAsked()) {
+        drawFrame(state);
+    }
+    // A close from the window system or a quit signal ends the game as Exit would.
+    if (quitAsked()) {
         game.quitRequested = true;
     }
 }

@@ -78,8 +78,10 @@ struct Level {
     void spawn(Entity* e);
 
     void stepEntities(world::StepContext& ctx);
-    // The light field and the lit share (world::lightingStep adds the goal test).
-    void stepLighting();
+    // The light field and the lit share (world::lightingStep adds the goal test). False when a
+    // stop was requested (world::requestStop) before it was done: the level is then as it was
+    // before the step.
+    bool stepLighting();
     // The lighting step written out plainly; any faster version must match it bit for bit.
     void stepLightingReference();
     // After the lit share is known: the goal test, then the skip-level chord.

@@ -36,6 +36,7 @@
 #include "level/level.h"
 #include "level/lighting_rules.h"
 #include "level/lighting_sight.h"
+#include "world/step.h"
 
 namespace lighting {
 
@@ -576,10 +577,11 @@ void addContributions(float* direct, int w, const Box& box, const LightingCache:
     }
 }
 
-// Sums the direct light of the marked tiles again, source by source in list order.
-void gatherDirect(const Level& lvl, LightingCache& cache) {
+// Sums the direct light of the marked tiles again, source by source in list order. False when
+// a stop is requested on the way: the tiles stay marked, so the next step sums them afresh.
+bool gatherDirect(const Level& lvl, LightingCache& cache) {
     if (cache.dirtyTiles == 0) {
-        return;
+        return true;
     }
     const int w = lvl.width;
     const int h = lvl.height;
@@ -618,6 +620,9 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
         if (!(sx >= nearX0 && sx < nearX1 && sy >= nearY0 && sy < nearY1) ||
             !boxOf(sx, sy, w, h, box)) {
             continue;
+        }
+        if (world::stopRequested()) {
+            return false;
         }
         const int tx0 = box.x0 / kTile, tx1 = box.x1 / kTile;
         const int ty0 = box.y0 / kTile, ty1 = box.y1 / kTile;
@@ -673,6 +678,7 @@ void gatherDirect(const Level& lvl, LightingCache& cache) {
     }
     std::fill(cache.dirty.begin(), cache.dirty.end(), 0);
     cache.dirtyTiles = 0;
+    return true;
 }
 
 // Diffusion from the walkable neighbourhood of every inner floor cell, the nine cells summed
@@ -777,12 +783,15 @@ void lightCorners(Level& lvl, const LightingCache& cache) {
 
 }  // namespace
 
-void Level::stepLighting() {
+bool Level::stepLighting() {
     // A grid whose vectors do not match its sides (filled by hand) is left alone.
     if (width < 0 || height < 0 || cells.size() != static_cast<std::size_t>(width) * height ||
         (width >= 2 && height >= 2 &&
          cornerLight.size() < static_cast<std::size_t>(width + 1) * (height + 1))) {
-        return;
+        return true;
+    }
+    if (world::stopRequested()) {
+        return false;
     }
     if (!lightingCache) {
         lightingCache = std::make_shared<LightingCache>();
@@ -791,7 +800,10 @@ void Level::stepLighting() {
     const std::size_t count = cells.size();
     followFloor(*this, cache);
     followSources(*this, cache);
-    gatherDirect(*this, cache);
+    // The level itself changes only past this point.
+    if (!gatherDirect(*this, cache)) {
+        return false;
+    }
 
     cache.bright.resize(count);
     cache.light.resize(count);
@@ -828,6 +840,7 @@ void Level::stepLighting() {
     }
 
     lightCorners(*this, cache);
+    return true;
 }
 
 std::size_t Level::lightingCacheSize() const {

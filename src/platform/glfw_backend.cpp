@@ -163,7 +163,7 @@ class GlfwBackend : public Backend {
         return mode != nullptr ? mode->refreshRate : 0;
     }
 
-    // SIGINT and SIGTERM count as a close from the window system.
+    // A quit signal counts as a close from the window system.
     bool closeRequested() override {
         return quitSignal() != 0 || (window_ != nullptr && glfwWindowShouldClose(window_));
     }

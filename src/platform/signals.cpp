@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "world/step.h"
+
 namespace platform {
 
 namespace {
@@ -11,6 +13,7 @@ volatile std::sig_atomic_t received = 0;
 void onQuitSignal(int sig) {
     if (received == 0) {
         received = sig;
+        world::requestStop();
         return;
     }
     // A second one, of either kind, while the quit runs (or hangs): end at once. Both calls
@@ -36,6 +39,7 @@ void catchSignal(int sig) {
 void catchQuitSignals() {
     catchSignal(SIGINT);
     catchSignal(SIGTERM);
+    catchSignal(SIGHUP);
 }
 
 int quitSignal() {

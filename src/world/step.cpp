@@ -1,10 +1,14 @@
 #include "world/step.h"
 
+#include <csignal>
+
 #include "level/level.h"
 
 namespace world {
 
 namespace {
+
+volatile std::sig_atomic_t stopAsked = 0;
 
 class LightingSpy : public StepObserver {
   public:
@@ -39,16 +43,27 @@ void entityStep(StepContext& ctx, double clockStep) {
     ctx.level.stepEntities(ctx);
 }
 
-void lightingStep(StepContext& ctx) {
-    ctx.level.stepLighting();
+bool lightingStep(StepContext& ctx) {
+    if (!ctx.level.stepLighting()) {
+        return false;
+    }
     ctx.level.checkGoal(ctx);
+    return true;
+}
+
+void requestStop(bool stop) {
+    stopAsked = stop ? 1 : 0;
+}
+
+bool stopRequested() {
+    return stopAsked != 0;
 }
 
 void advance(StepContext& ctx, StepTimers& timers, double dt, double clockStep,
              StepObserver* observer) {
     timers.entityTimer -= dt;
     timers.lightingTimer -= dt;
-    while (timers.entityTimer <= 0.0 || timers.lightingTimer <= 0.0) {
+    while ((timers.entityTimer <= 0.0 || timers.lightingTimer <= 0.0) && !stopRequested()) {
         if (timers.entityTimer <= 0.0) {
             timers.entityTimer += kEntityStep;
             entityStep(ctx, clockStep);
@@ -59,9 +74,11 @@ void advance(StepContext& ctx, StepTimers& timers, double dt, double clockStep,
         if (timers.entityTimer <= 0.0 && observer != nullptr) {
             observer->between();
         }
-        if (timers.lightingTimer <= 0.0) {
+        if (timers.lightingTimer <= 0.0 && !stopRequested()) {
+            if (!lightingStep(ctx)) {
+                return;  // stopped part-way: still due
+            }
             timers.lightingTimer += kLightingStep;
-            lightingStep(ctx);
             if (!report(observer, Step::Lighting, ctx)) {
                 return;
             }

@@ -56,11 +56,19 @@ struct StepTimers {
 // One entity step: the tick count and the clock move on, then every entity is updated.
 void entityStep(StepContext& ctx, double clockStep = kEntityStep);
 // One lighting step: the light field, the lit share, the goal test and the skip-level chord.
-void lightingStep(StepContext& ctx);
+// False when a stop was requested while it ran: it then left the level as it was before it.
+bool lightingStep(StepContext& ctx);
+
+// A quit asked for while the world steps (a signal, a closed window): advance() runs no
+// further step and a lighting step under way stops part-way, so that the game can end at once
+// however slow a step is on its map. Safe to call from a signal handler.
+void requestStop(bool stop = true);
+bool stopRequested();
 
 // Spends `dt` seconds of game time: every step that falls due runs, entity steps before the
 // lighting step that falls due with them. This is the game's catch-up loop; each step sees
-// the keys `ctx.keys` holds when it starts (the game refreshes them in `between`).
+// the keys `ctx.keys` holds when it starts (the game refreshes them in `between`). A stop
+// request ends it between two steps or in a lighting step, which then counts as not run.
 void advance(StepContext& ctx, StepTimers& timers, double dt, double clockStep = kEntityStep,
              StepObserver* observer = nullptr);
 

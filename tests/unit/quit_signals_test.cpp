@@ -1,5 +1,6 @@
-// The first SIGINT or SIGTERM only asks the game to quit; a second one, of either kind,
-// ends the process at once, as when the shutdown hangs. Each case runs in a child process.
+// The first SIGINT, SIGTERM or SIGHUP only asks the game to quit; a second one, of any of
+// them, ends the process at once, as when the shutdown hangs. Each case runs in a child
+// process.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/signals.h"
+#include "world/step.h"
 
 namespace {
 
@@ -41,19 +43,29 @@ INSTANTIATE_TEST_SUITE_P(Pairs, QuitSignalsTest,
                          ::testing::Values(SignalPair{"int_then_int", SIGINT, SIGINT},
                                            SignalPair{"term_then_term", SIGTERM, SIGTERM},
                                            SignalPair{"int_then_term", SIGINT, SIGTERM},
-                                           SignalPair{"term_then_int", SIGTERM, SIGINT}),
+                                           SignalPair{"term_then_int", SIGTERM, SIGINT},
+                                           SignalPair{"hup_then_hup", SIGHUP, SIGHUP},
+                                           SignalPair{"hup_then_term", SIGHUP, SIGTERM},
+                                           SignalPair{"int_then_hup", SIGINT, SIGHUP}),
                          [](const auto& p) { return std::string(p.param.label); });
 
-// After the clean shutdown the process ends by the signal that asked for it.
+// After the clean shutdown the process ends by the signal that asked for it; the world was
+// told to stop stepping.
 TEST(QuitSignals, ShutdownEndsByTheFirstSignal) {
-    EXPECT_EXIT(
-        {
-            platform::catchQuitSignals();
-            std::raise(SIGTERM);
-            platform::endByQuitSignal();
-            std::_Exit(4);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        EXPECT_EXIT(
+            {
+                platform::catchQuitSignals();
+                std::raise(sig);
+                if (!world::stopRequested()) {
+                    std::_Exit(3);
+                }
+                platform::endByQuitSignal();
+                std::_Exit(4);
+            },
+            ::testing::KilledBySignal(sig), "");
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "level/level.h"
 #include "level/level_list.h"
 #include "platform/keys.h"
+#include "platform/signals.h"
 #include "world/keys_file.h"
 #include "world/recording.h"
 #include "world/state_json.h"
@@ -481,6 +482,62 @@ TEST_F(RecordingTest, FailedWriteLeavesNothingAndTheGameGoesOn) {
         });
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(listing(dir), std::vector<std::string>{});
+    }
+}
+
+// Raises a quit signal at the window system's poll between two entity steps of a pass.
+class SignalAtPoll : public platform::ScriptedBackend {
+  public:
+    void pollEvents() override {
+        ScriptedBackend::pollEvents();
+        if (signal != 0 && level.tickCount >= atTick) {
+            ticksAtSignal = level.tickCount;
+            std::raise(signal);
+            signal = 0;
+        }
+    }
+    int signal = 0;
+    int atTick = 0;
+    int ticksAtSignal = -1;
+};
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a pass: no step runs after it, no frame is
+// drawn, the level being recorded is written, and the process ends by the signal.
+TEST_F(RecordingTest, AQuitSignalEndsThePassAndTheRecordingIsWritten) {
+    const std::filesystem::path dir = dir_ / "rec";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(dir);
+        const int status = inChild([&] {
+            platform::catchQuitSignals();
+            SignalAtPoll backend;
+            backend.setHeld({key::Up});
+            platform::setBackend(&backend);
+            recording::start(dir.c_str());
+            level.load("title");
+            primeLoop(loop);
+            goToLevel(0);
+            for (int frame = 0; frame < 30; ++frame) {
+                backend.advance(1 / 60.0);
+                runPass(loop);
+            }
+            backend.signal = sig;
+            backend.atTick = level.tickCount + 2;
+            const int swaps = backend.swaps();
+            backend.advance(kMaxPassTime);  // five entity steps due
+            runMainLoop(loop);
+            if (level.tickCount != backend.ticksAtSignal || backend.swaps() != swaps) {
+                std::_Exit(6);
+            }
+            recording::levelLeft();
+            platform::endByQuitSignal();
+            std::_Exit(7);
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        keysfile::Script script;
+        std::string why;
+        ASSERT_TRUE(keysfile::read((dir / "yard-1.keys").string(), script, why)) << why;
+        EXPECT_EQ(replayed("yard", script), text(dir / "yard-1.json"));
     }
 }
 

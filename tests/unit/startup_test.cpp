@@ -143,12 +143,13 @@ TEST_F(EntryTest, SilentWhenSoundFailsAndNeverClosesIt) {
     EXPECT_EQ(backend.sleeps(), 0);
 }
 
+// A close from outside is seen before the next step: the game ends without another frame.
 TEST_F(EntryTest, CloseFromOutsideEndsTheGame) {
     backend.requestClose();
     std::string out;
     EXPECT_EQ(run({"-window"}, out), 0);
     EXPECT_TRUE(game.quitRequested);
-    EXPECT_EQ(backend.swaps(), 1);
+    EXPECT_EQ(backend.swaps(), 0);
 }
 
 // The switch the installed launcher sets reaches the loop: paced frames at the display's rate

@@ -128,6 +128,46 @@ TEST_F(WorldStepTest, AnObserverStopsTheStepsStillDue) {
     EXPECT_EQ(level.tickCount, 2);
 }
 
+// A stop requested (a quit signal) ends the catch-up loop before its next step, and a lighting
+// step asked to stop leaves the level as it was: once the stop is lifted, the world goes on to
+// the very state of a run that never stopped.
+TEST_F(WorldStepTest, AStopRequestEndsTheStepsAndLeavesTheLevelAsItWas) {
+    const std::vector<std::string> kLit = {"########", "#L.L...#", "#...#..#", "#.L..P.#",
+                                           "#..#...#", "#.L....#", "#....L.#", "########"};
+    const auto state = [](const Level& lvl) {
+        world::JsonOptions all;
+        all.cells = true;
+        return world::stateJson(lvl, "t", 0, all);
+    };
+    loadCells(kLit);
+    world::FixedSteps plain(level);
+    for (int i = 0; i < 40; ++i) {
+        plain.step({key::Left});
+    }
+    const std::string unstopped = state(level);
+
+    Level again;
+    ASSERT_TRUE(again.load("t"));
+    world::KeySet againHeld = {key::Left};
+    world::Events againEvents;
+    world::StepContext stepping{again, againHeld, againEvents};
+    world::StepTimers timers;
+    Recorder seen;
+    world::advance(stepping, timers, 9 * world::kEntityStep, world::kEntityStep, &seen);
+    const std::string before = state(again);
+    world::requestStop();
+    EXPECT_FALSE(again.stepLighting());
+    EXPECT_EQ(state(again), before);
+    world::advance(stepping, timers, 31 * world::kEntityStep, world::kEntityStep, &seen);
+    EXPECT_EQ(state(again), before);
+    EXPECT_EQ(seen.steps.size(), 13u);
+    world::requestStop(false);
+    // The time spent while stopped is still due, and runs now.
+    world::advance(stepping, timers, 0.0, world::kEntityStep, &seen);
+    EXPECT_EQ(state(again), unstopped);
+    EXPECT_EQ(again.tickCount, 40);
+}
+
 TEST_F(WorldStepTest, AReplayRunsLightingStepsWhereTheRecordingHasThem) {
     loadCells(kRoom);
     // Lighting before the first entity step, after one, after three; the one after the first
