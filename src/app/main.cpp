@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/entry.h"
+#include "app/recording.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     files::ignoreBrokenPipe();
     platform::catchQuitSignals();
     platform::setBackend(platform::glfwBackend());
+    // The level being recorded is written even when the display goes away under the game.
+    platform::onDisplayLost(recording::levelLeft);
     platform::setSound(platform::sdlSound());
     pad::setSource(platform::glfwPads());
     const int status = brimvaleMain(argc, argv);

@@ -19,6 +19,11 @@ pad::PadSource* glfwPads();
 // stencil) for the next window; the test window must read back what the game's window shows.
 void hintGameFramebuffer();
 
+// What to do when the connection to the display is lost (the X server ended): `handler` runs
+// at once, on the game's thread, and then the process ends with status 1, as nothing can be
+// drawn or read from the keyboard any more.
+void onDisplayLost(void (*handler)());
+
 // The texture calls with a current OpenGL context, for every back end that has one.
 namespace gl {
 unsigned genTexture();

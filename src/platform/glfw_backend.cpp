@@ -1,6 +1,12 @@
 #include <GLFW/glfw3.h>
+#ifndef __EMSCRIPTEN__
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#endif
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/desktop.h"
@@ -61,9 +67,37 @@ void onFocus(GLFWwindow*, int focused) {
     }
 }
 
+void (*displayLost)() = nullptr;
+
+#ifndef __EMSCRIPTEN__
+// Xlib calls this once the connection is gone, in place of its own handler that ends the
+// process at once; it must not return to Xlib.
+int onConnectionLost(Display*) {
+    if (displayLost != nullptr) {
+        displayLost();
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void watchConnection() {
+    if (glfwGetX11Display() != nullptr) {
+        XSetIOErrorHandler(onConnectionLost);
+    }
+}
+#endif
+
 class GlfwBackend : public Backend {
   public:
-    bool init() override { return glfwInit() == GLFW_TRUE; }
+    bool init() override {
+        if (glfwInit() != GLFW_TRUE) {
+            return false;
+        }
+#ifndef __EMSCRIPTEN__
+        watchConnection();
+#endif
+        return true;
+    }
 
     bool openWindow(int width, int height, bool fullscreen) override {
         hintGameFramebuffer();
@@ -207,6 +241,10 @@ void hintGameFramebuffer() {
     glfwWindowHint(GLFW_ALPHA_BITS, 8);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
+}
+
+void onDisplayLost(void (*handler)()) {
+    displayLost = handler;
 }
 
 Backend* glfwBackend() {

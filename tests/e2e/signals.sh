@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# SIGINT (Ctrl+C in the terminal) and SIGTERM (logout, kill) end the game while its sound
-# runs: a clean quit, then the process ends by the signal itself, which a shell reports as
-# status 128 + the signal's number.
+# SIGINT (Ctrl+C in the terminal), SIGTERM (logout, kill) and SIGHUP (the terminal closed) end
+# the game while its sound runs: a clean quit, then the process ends by the signal itself,
+# which a shell reports as status 128 + the signal's number.
 source "$(dirname "$0")/lib/common.bash"
 
 # signal_bits PID FIELD: the SigCgt or SigIgn mask of the process, as a number.
@@ -9,7 +9,7 @@ signal_bits() { echo $((16#$(awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/statu
 has_signal() { [ $(($(signal_bits "$1" "$2") >> ($3 - 1) & 1)) -eq 1 ]; }
 
 start_xvfb 1280x1024x24
-for case in "INT 2 130" "TERM 15 143"; do
+for case in "INT 2 130" "TERM 15 143" "HUP 1 129"; do
     read -r sig number expected <<<"$case"
     # As from a terminal: whether a background job starts with SIGINT ignored depends on
     # the shell.
