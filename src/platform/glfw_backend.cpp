@@ -85,6 +85,8 @@ void watchConnection() {
         XSetIOErrorHandler(onConnectionLost);
     }
 }
+#else
+void watchConnection() {}
 #endif
 
 class GlfwBackend : public Backend {
@@ -93,9 +95,7 @@ class GlfwBackend : public Backend {
         if (glfwInit() != GLFW_TRUE) {
             return false;
         }
-#ifndef __EMSCRIPTEN__
         watchConnection();
-#endif
         return true;
     }
 
