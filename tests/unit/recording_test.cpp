@@ -118,7 +118,7 @@ class RecordingTest : public GameTest {
 };
 
 // The replay as brimvale-sim runs it: a fresh start, the recording's beginning, its steps.
-std::string replayed(const std::string& name, const keysfile::Script& script) {
+std::string replayed(const std::string& name, const keysfile::Script& script, bool cells = true) {
     Level fresh;
     EXPECT_TRUE(fresh.load(name));
     world::Replay replay(fresh, script, world::kDecimalClockStep);
@@ -127,7 +127,7 @@ std::string replayed(const std::string& name, const keysfile::Script& script) {
         replay.step();
     }
     world::JsonOptions shown;
-    shown.cells = true;
+    shown.cells = cells;
     return world::stateJson(fresh, name, script.total, shown);
 }
 
@@ -482,6 +482,43 @@ TEST_F(RecordingTest, FailedWriteLeavesNothingAndTheGameGoesOn) {
         });
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(listing(dir), std::vector<std::string>{});
+    }
+}
+
+// Beside a recording of a level larger than 256 x 256 the state is written without its cells
+// (which would take hundreds of megabytes on the largest maps), and the replay command in the
+// keys file says so; smaller levels keep them.
+TEST_F(RecordingTest, TheStateOfALargeLevelIsWrittenWithoutItsCells) {
+    const std::filesystem::path dir = dir_ / "rec";
+    struct Case {
+        int width, height;
+        bool cells;
+    };
+    for (const Case& c : {Case{256, 256, true}, Case{512, 256, false}}) {
+        SCOPED_TRACE(c.width);
+        std::filesystem::remove_all(dir);
+        std::vector<std::string> rows(static_cast<std::size_t>(c.height),
+                                      std::string(static_cast<std::size_t>(c.width), '.'));
+        rows[5][5] = 'P';
+        rows[9][12] = 'L';
+        writeMap("yard", world_test::mapFromCells(rows, 90, 3, 2));
+        recording::start(dir.c_str());
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        play({1 / 60.0}, 10);
+        returnToTitle();
+        recording::start(nullptr);
+        keysfile::Script script;
+        std::string why;
+        ASSERT_TRUE(keysfile::read((dir / "yard-1.keys").string(), script, why)) << why;
+        const std::string json = text(dir / "yard-1.json");
+        EXPECT_EQ(replayed("yard", script, c.cells), json);
+        EXPECT_EQ(json.find("\"cells\"") != std::string::npos, c.cells);
+        EXPECT_EQ(text(dir / "yard-1.keys").find(" --cells -- ") != std::string::npos, c.cells);
+        if (!c.cells) {
+            EXPECT_LT(json.size(), 4096u);
+        }
     }
 }
 
