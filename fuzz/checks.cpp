@@ -16,9 +16,13 @@
 #include "entities/player.h"
 #include "level/level.h"
 #include "level/level_list.h"
+#include "level/stress_map.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
+#include "world/keys_file.h"
+#include "world/recording.h"
+#include "world/state_json.h"
 #include "world/step.h"
 
 namespace fuzzcheck {
@@ -441,6 +445,160 @@ std::string mapLoading(const unsigned char* data, std::size_t size) {
         }
     }
     return finish("");
+}
+
+namespace {
+
+bool sameScript(const keysfile::Script& a, const keysfile::Script& b) {
+    if (a.total != b.total || a.recorded != b.recorded || a.startTick != b.startTick ||
+        a.startClock != b.startClock || a.randomDraws != b.randomDraws ||
+        a.lightingGiven != b.lightingGiven || a.segments.size() != b.segments.size() ||
+        a.lighting.size() != b.lighting.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+        if (a.segments[i].count != b.segments[i].count ||
+            a.segments[i].keys != b.segments[i].keys) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < a.lighting.size(); ++i) {
+        const keysfile::Lighting& l = a.lighting[i];
+        const keysfile::Lighting& m = b.lighting[i];
+        if (l.after != m.after || l.ownKeys != m.ownKeys || (l.ownKeys && l.keys != m.keys)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keys of bits 0..7 in keysfile::keyNames() order.
+world::KeySet keysOfBits(unsigned bits) {
+    world::KeySet keys;
+    const auto& names = keysfile::keyNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if ((bits >> i) & 1) {
+            keys.insert(names[i].code);
+        }
+    }
+    return keys;
+}
+
+// Hands each step to the recorder and, between two entity steps of a pass, changes the held
+// keys as the next byte says, as a key event polled there would.
+class FuzzKeyboard : public world::StepObserver {
+  public:
+    FuzzKeyboard(world::Recorder& recorder, world::KeySet& held, const unsigned char* data,
+                 std::size_t size)
+        : recorder_(recorder), held_(held), data_(data), size_(size) {}
+    bool after(world::Step step, const world::StepContext& done) override {
+        return recorder_.after(step, done);
+    }
+    void between() override {
+        if (at < size_ && (data_[at] & 0x80) != 0) {
+            held_ = keysOfBits(data_[at++]);
+        }
+    }
+    std::size_t at = 0;
+
+  private:
+    world::Recorder& recorder_;
+    world::KeySet& held_;
+    const unsigned char* data_;
+    std::size_t size_;
+};
+
+StressMapOptions fuzzLevel() {
+    StressMapOptions options;
+    options.size = 16;
+    options.lights = 3;
+    options.player = true;
+    options.darkness = 2;
+    return options;
+}
+
+std::string cellsState(const Level& lvl, long long steps) {
+    world::JsonOptions shown;
+    shown.cells = true;
+    return world::stateJson(lvl, "fuzz", steps, shown);
+}
+
+}  // namespace
+
+std::string keysFileRoundTrip(const unsigned char* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    keysfile::Script script;
+    std::string error;
+    if (!keysfile::parse(in, "fuzz.keys", script, error)) {
+        return error.rfind("fuzz.keys:", 0) == 0 ? "" : "an error without its place: " + error;
+    }
+    if (script.lighting.size() > 100000) {
+        return "";  // long enough; the round trip of such a list only costs time
+    }
+    const std::string written = keysfile::write(script);
+    std::istringstream again(written);
+    keysfile::Script back;
+    if (!keysfile::parse(again, "written.keys", back, error)) {
+        return "the written script does not read back: " + error;
+    }
+    if (!sameScript(script, back)) {
+        return "the written script reads back as another script";
+    }
+    if (keysfile::write(back) != written) {
+        return "writing the script read back gives other text";
+    }
+    return "";
+}
+
+std::string recordingReplay(const unsigned char* data, std::size_t size) {
+    // The level begins part-way into a run: ticks, clock and random numbers drawn before it.
+    const unsigned char first = size > 0 ? data[0] : 0;
+    Level played;
+    played.tickCount = first * 37;
+    played.clock = first * 0.37;
+    for (int i = 0; i < (first & 0x0f); ++i) {
+        played.random.next();
+    }
+    buildStressMap(played, fuzzLevel());
+    world::Recorder recorder;
+    recorder.begin(played);
+    world::KeySet held;
+    world::Events events;
+    world::StepContext ctx{played, held, events};
+    world::StepTimers timers;
+    timers.entityTimer = (first & 0x07) * 0.001;  // the loop's timers run on from before
+    FuzzKeyboard keyboard(recorder, held, data, size);
+    keyboard.at = 1;
+    // A byte below 0x80 is a frame of that many 0.5 ms (over the cap of 0.05 s counts as the
+    // cap); one with the top bit set is a change of the held keys.
+    int frames = 0;
+    while (keyboard.at < size && frames < 2000) {
+        const unsigned char b = data[keyboard.at++];
+        if ((b & 0x80) != 0) {
+            held = keysOfBits(b);
+            continue;
+        }
+        world::advance(ctx, timers, std::min(b * 0.0005, 0.05), world::kEntityStep, &keyboard);
+        frames += 1;
+    }
+    const keysfile::Script& script = recorder.script();
+    const std::string reached = cellsState(played, script.total);
+
+    std::istringstream text(keysfile::write(script));
+    keysfile::Script back;
+    std::string error;
+    if (!keysfile::parse(text, "recording.keys", back, error)) {
+        return "the recording does not read back: " + error;
+    }
+    Level fresh;
+    buildStressMap(fresh, fuzzLevel());
+    world::Replay replay(fresh, back, world::kDecimalClockStep);
+    replay.start();
+    for (long long i = 0; i < back.total; ++i) {
+        replay.step();
+    }
+    return cellsState(fresh, back.total) == reached ? "" : "the recording replays to another state";
 }
 
 }  // namespace fuzzcheck

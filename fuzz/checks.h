@@ -18,4 +18,12 @@ std::string levelListParsing(const unsigned char* data, std::size_t size);
 // Level::load of the bytes as a map picture, then a few entity and lighting steps.
 std::string mapLoading(const unsigned char* data, std::size_t size);
 
+// keysfile::parse of the bytes; a script it accepts is written and read back to the very same
+// script, and written again to the very same text.
+std::string keysFileRoundTrip(const unsigned char* data, std::size_t size);
+// The game's catch-up loop on a small level with frame lengths and key changes (also between
+// the steps of a pass) from the bytes, recorded; the recording, written and read back,
+// replays to the state the loop reached.
+std::string recordingReplay(const unsigned char* data, std::size_t size);
+
 }  // namespace fuzzcheck

@@ -55,6 +55,14 @@ TEST(FuzzReplay, MapLoading) {
     replay("map", fuzzcheck::mapLoading);
 }
 
+TEST(FuzzReplay, KeysFileRoundTrip) {
+    replay("keys_file", fuzzcheck::keysFileRoundTrip);
+}
+
+TEST(FuzzReplay, RecordingReplay) {
+    replay("recording", fuzzcheck::recordingReplay);
+}
+
 // The checks that write files do so in a directory of their own in $TMPDIR, gone once the
 // process has ended. A child (this program, running the map and texture replays) is watched
 // making it there; afterwards nothing is left.

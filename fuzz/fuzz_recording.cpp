@@ -1,0 +1,4 @@
+// The catch-up loop recorded and the recording replayed.
+#include "fuzz_main.h"
+
+FUZZ_WITH(fuzzcheck::recordingReplay)
