@@ -462,9 +462,10 @@ bool sameScript(const keysfile::Script& a, const keysfile::Script& b) {
             return false;
         }
     }
-    for (std::size_t i = 0; i < a.lighting.size(); ++i) {
-        const keysfile::Lighting& l = a.lighting[i];
-        const keysfile::Lighting& m = b.lighting[i];
+    const std::vector<keysfile::Lighting> left = a.lighting.all(), right = b.lighting.all();
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const keysfile::Lighting& l = left[i];
+        const keysfile::Lighting& m = right[i];
         if (l.after != m.after || l.ownKeys != m.ownKeys || (l.ownKeys && l.keys != m.keys)) {
             return false;
         }
@@ -533,7 +534,7 @@ std::string keysFileRoundTrip(const unsigned char* data, std::size_t size) {
     if (!keysfile::parse(in, "fuzz.keys", script, error)) {
         return error.rfind("fuzz.keys:", 0) == 0 ? "" : "an error without its place: " + error;
     }
-    if (script.lighting.size() > 100000) {
+    if (script.lighting.size() > 100000 || script.segments.size() > 100000) {
         return "";  // long enough; the round trip of such a list only costs time
     }
     const std::string written = keysfile::write(script);

@@ -25,8 +25,10 @@ namespace {
 
 struct Session {
     bool on = false;
-    int directory = -1;    // held open: a link planted in place of it changes nothing
-    bool playing = false;  // a level is being recorded
+    std::size_t keysLimit = files::kKeysLimit;
+    std::size_t headerRoom = 0;  // the most the keys file's first lines take
+    int directory = -1;          // held open: a link planted in place of it changes nothing
+    bool playing = false;        // a level is being recorded
     int index = 0;
     world::Recorder recorder;
     int memoryIndex = -1;   // the level recorded in memory
@@ -75,7 +77,7 @@ int probe(int directory) {
 
 }  // namespace
 
-void start(const char* directory) {
+void start(const char* directory, std::size_t keysLimit) {
     Session& s = session();
     if (s.directory >= 0) {
         ::close(s.directory);
@@ -83,6 +85,7 @@ void start(const char* directory) {
     const int memoryIndex = s.memoryIndex;
     s = Session();
     s.memoryIndex = memoryIndex;
+    s.keysLimit = keysLimit;
     if (directory == nullptr || *directory == '\0') {
         return;
     }
@@ -120,16 +123,49 @@ void levelBegun(int index) {
     s.inMemory = inMemory;
     s.index = index;
     s.recorder.begin(level);
+    const std::string& name = levelList.names[static_cast<std::size_t>(index)];
+    s.headerRoom = keysHeader(index, name, fileStem(index) + "-999999", true).size();
 }
 
+namespace {
+
+// Writes the level being recorded; the name it took, or empty when it could not be written.
+std::string writeRecording();
+
+// Hands every step to the recorder, and ends the recording where its keys file would grow
+// past what brimvale-sim reads: the files are written there and then.
+class Watch : public world::StepObserver {
+  public:
+    bool after(world::Step step, const world::StepContext& done) override {
+        Session& s = session();
+        s.recorder.after(step, done);
+        if (!s.inMemory && s.recorder.script().textBound() + s.headerRoom > s.keysLimit) {
+            const std::string base = writeRecording();
+            if (!base.empty()) {
+                platform::message("The recording " + base + " ends here: a keys file holds " +
+                                  std::to_string(s.keysLimit) + " bytes at most");
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 void levelLeft() {
+    writeRecording();
+}
+
+namespace {
+
+std::string writeRecording() {
     Session& s = session();
     if (!s.playing) {
-        return;
+        return "";
     }
     s.playing = false;
     if (s.inMemory) {
-        return;  // the script stays until the level begins again
+        return "";  // the script stays until the level begins again
     }
     const std::string name = levelList.names[static_cast<std::size_t>(s.index)];
     const std::string stem = fileStem(s.index);
@@ -157,7 +193,7 @@ void levelLeft() {
             break;
         }
         if (files::publishNew(s.directory, base + ".json", json, error)) {
-            return;
+            return base;
         }
         ::unlinkat(s.directory, (base + ".keys").c_str(), 0);
         if (error != EEXIST) {
@@ -167,15 +203,18 @@ void levelLeft() {
     }
     platform::message("Cannot write the recording " + failed + ": " +
                       std::strerror(error != 0 ? error : EEXIST));
+    return "";
 }
+
+}  // namespace
 
 bool cellsWritten(const Level& lvl) {
     return static_cast<long long>(lvl.width) * lvl.height <= kMaxCellsWritten;
 }
 
 world::StepObserver* observer() {
-    Session& s = session();
-    return s.playing ? &s.recorder : nullptr;
+    static Watch watch;
+    return session().playing ? &watch : nullptr;
 }
 
 void recordInMemory(int index) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "platform/files.h"
 #include "world/step.h"
 
 struct Level;
@@ -14,8 +16,10 @@ namespace recording {
 
 // Starts recording into `directory` (created when missing, relative to the working
 // directory); null or empty turns it off. A directory that cannot take files is reported
-// here, and recording stays off. A level being recorded is dropped.
-void start(const char* directory);
+// here, and recording stays off. A level being recorded is dropped. A recording ends (its
+// files written there and then) where its keys file would pass `keysLimit` bytes, the most
+// brimvale-sim reads: well over a hundred hours of play.
+void start(const char* directory, std::size_t keysLimit = files::kKeysLimit);
 // A level of the level list has been loaded and starts now.
 void levelBegun(int index);
 // The level being played is left (another level, Restart, the title screen, the end of the

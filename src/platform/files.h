@@ -23,8 +23,9 @@ constexpr std::size_t kSoundLimit = std::size_t(16) << 20;
 constexpr std::size_t kFontLimit = std::size_t(256) << 20;
 // A level source for the map tool (at most 64 x 64 cells and a few settings).
 constexpr std::size_t kMapSourceLimit = std::size_t(1) << 20;
-// A keys file for the simulator and the contact sheet.
-constexpr std::size_t kKeysLimit = std::size_t(4) << 20;
+// A keys file for the simulator and the contact sheet. A recording of play grows by about half
+// a megabyte an hour, so this is over a hundred hours; the game ends a recording here.
+constexpr std::size_t kKeysLimit = std::size_t(64) << 20;
 
 // Reads the whole file at `path` into `out`. False, with `out` empty, unless it is a regular
 // file of at most `limit` bytes that could be opened and read to its end. Never blocks in

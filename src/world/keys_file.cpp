@@ -64,9 +64,213 @@ bool ticksFit(long long tick, long long steps, const std::string& path, std::str
     return false;
 }
 
+KeyMask::KeyMask(const world::KeySet& keys) {
+    const auto& names = keyNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (keys.count(names[i].code) != 0) {
+            bits_ = static_cast<std::uint8_t>(bits_ | (1u << i));
+        }
+    }
+}
+
+world::KeySet KeyMask::keys() const {
+    world::KeySet keys;
+    const auto& names = keyNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if ((bits_ >> i) & 1u) {
+            keys.insert(names[i].code);
+        }
+    }
+    return keys;
+}
+
+bool KeyMask::has(int code) const {
+    const auto& names = keyNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].code == code) {
+            return ((bits_ >> i) & 1u) != 0;
+        }
+    }
+    return false;
+}
+
+KeyMask KeyMask::fromBits(std::uint8_t bits) {
+    KeyMask mask;
+    mask.bits_ = bits;
+    return mask;
+}
+
+namespace {
+
+// How a closed run is kept: a step without keys of its own after fewer than kRunTag entity
+// steps is its count alone, one byte; anything else a tag and numbers of seven bits a byte.
+constexpr std::uint8_t kRunTag = 0xF0;      // then after, times
+constexpr std::uint8_t kOwnKeysTag = 0xF1;  // then after, the keys
+
+void putNumber(std::vector<std::uint8_t>& out, unsigned long long n) {
+    while (n >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(n));
+}
+
+long long getNumber(const std::vector<std::uint8_t>& in, std::size_t& pos) {
+    unsigned long long n = 0;
+    for (int shift = 0; pos < in.size(); shift += 7) {
+        const std::uint8_t b = in[pos++];
+        n |= static_cast<unsigned long long>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) {
+            break;
+        }
+    }
+    return static_cast<long long>(n);
+}
+
+std::size_t digits(long long n) {
+    std::size_t d = 1;
+    for (; n >= 10; n /= 10) {
+        d += 1;
+    }
+    return d;
+}
+
+// The key names as write() joins them: each after `gap` (" " on a segment's line, "+" but
+// before the first in a lighting step's).
+std::size_t namesText(KeyMask keys) {
+    std::size_t n = 0;
+    for (const KeyName& k : keyNames()) {
+        if (keys.has(k.code)) {
+            n += 1 + std::char_traits<char>::length(k.name);
+        }
+    }
+    return n;
+}
+
+std::size_t segmentText(const Segment& s) {
+    return digits(s.count) + namesText(s.keys) + 1;
+}
+
+}  // namespace
+
+void LightingList::addReach(long long after, long long times) {
+    // Past the most entity steps a script may have, the sum stops: it is too far either way.
+    constexpr long long kFar = kMaxSteps + 1;
+    reach_ = after > 0 && times > (kFar - reach_) / after ? kFar : reach_ + after * times;
+    reach_ = reach_ > kFar ? kFar : reach_;
+}
+
+void LightingList::push(const Lighting& step) {
+    count_ += 1;
+    addReach(step.after, 1);
+    if (pendingTimes_ > 0 && !step.ownKeys && !pending_.ownKeys && pending_.after == step.after) {
+        pendingTimes_ += 1;
+        return;
+    }
+    flush();
+    pending_ = step;
+    if (!step.ownKeys) {
+        pending_.keys = KeyMask();
+    }
+    pendingTimes_ = 1;
+}
+
+void LightingList::pushRun(long long after, long long times) {
+    if (times <= 0) {
+        return;
+    }
+    count_ += times;
+    addReach(after, times);
+    if (pendingTimes_ > 0 && !pending_.ownKeys && pending_.after == after) {
+        pendingTimes_ += times;
+        return;
+    }
+    flush();
+    pending_ = Lighting{after, false, KeyMask()};
+    pendingTimes_ = times;
+}
+
+void LightingList::flush() {
+    if (pendingTimes_ == 0) {
+        return;
+    }
+    if (pending_.ownKeys) {
+        data_.push_back(kOwnKeysTag);
+        putNumber(data_, static_cast<unsigned long long>(pending_.after));
+        data_.push_back(pending_.keys.bits());
+    } else if (pending_.after < kRunTag && pendingTimes_ <= 2) {
+        data_.insert(data_.end(), static_cast<std::size_t>(pendingTimes_),
+                     static_cast<std::uint8_t>(pending_.after));
+    } else {
+        data_.push_back(kRunTag);
+        putNumber(data_, static_cast<unsigned long long>(pending_.after));
+        putNumber(data_, static_cast<unsigned long long>(pendingTimes_));
+    }
+    pendingTimes_ = 0;
+}
+
+std::vector<Lighting> LightingList::all() const {
+    std::vector<Lighting> steps;
+    for (Reader r(*this); !r.done(); r.pop()) {
+        steps.push_back(r.peek());
+    }
+    return steps;
+}
+
+LightingList::Reader::Reader(const LightingList& list) : list_(list) {
+    load();
+}
+
+void LightingList::Reader::load() {
+    const std::vector<std::uint8_t>& data = list_.data_;
+    if (pos_ < data.size()) {
+        const std::uint8_t tag = data[pos_++];
+        step_ = Lighting();
+        left_ = 1;
+        if (tag == kOwnKeysTag) {
+            step_.after = getNumber(data, pos_);
+            step_.ownKeys = true;
+            step_.keys = KeyMask::fromBits(pos_ < data.size() ? data[pos_++] : 0);
+        } else if (tag == kRunTag) {
+            step_.after = getNumber(data, pos_);
+            left_ = getNumber(data, pos_);
+        } else {
+            step_.after = tag;
+        }
+    } else if (!pendingRead_ && list_.pendingTimes_ > 0) {
+        pendingRead_ = true;
+        step_ = list_.pending_;
+        left_ = list_.pendingTimes_;
+    } else {
+        left_ = 0;
+    }
+}
+
+void LightingList::Reader::pop() {
+    left_ -= 1;
+    if (left_ <= 0) {
+        load();
+    }
+}
+
+long long LightingList::Reader::popRun(Lighting& step) {
+    step = step_;
+    long long times = left_;
+    load();
+    while (!step.ownKeys && !done() && !step_.ownKeys && step_.after == step.after) {
+        times += left_;
+        load();
+    }
+    return times;
+}
+
 void Script::append(const world::KeySet& held) {
-    if (segments.empty() || segments.back().keys != held) {
-        segments.push_back(Segment{0, held});
+    const KeyMask keys(held);
+    if (segments.empty() || segments.back().keys != keys) {
+        if (!segments.empty()) {
+            segmentText_ += segmentText(segments.back());
+        }
+        segments.push_back(Segment{0, keys});
     }
     segments.back().count += 1;
     total += 1;
@@ -75,13 +279,14 @@ void Script::append(const world::KeySet& held) {
 void Script::appendLighting(const world::KeySet& held) {
     Lighting l;
     l.after = total - lightingMark_;
-    const world::KeySet none;
-    const world::KeySet& before = segments.empty() || total == 0 ? none : segments.back().keys;
-    if (held != before) {
+    const KeyMask keys(held);
+    const KeyMask before = segments.empty() || total == 0 ? KeyMask() : segments.back().keys;
+    if (keys != before) {
         l.ownKeys = true;
-        l.keys = held;
+        l.keys = keys;
     }
-    lighting.push_back(l);
+    lighting.push(l);
+    lightingText_ += 1 + digits(l.after) + (l.ownKeys ? 1 + namesText(keys) : 0);
     lightingMark_ = total;
     lightingGiven = true;
     recorded = true;
@@ -90,11 +295,28 @@ void Script::appendLighting(const world::KeySet& held) {
 world::KeySet Script::keysAt(long long index) const {
     for (const Segment& s : segments) {
         if (index < s.count) {
-            return s.keys;
+            return s.keys.keys();
         }
         index -= s.count;
     }
     return {};
+}
+
+std::size_t Script::textBound() const {
+    // "tick", "clock" and "random" lines with the longest numbers they take.
+    std::size_t n = recorded ? 96 : 0;
+    n += segmentText_ + (segments.empty() ? 0 : segmentText(segments.back()));
+    if (lightingGiven) {
+        // Twenty entries a line, each line "lighting" and its end.
+        const auto lines = static_cast<std::size_t>(lighting.size() / 20 + 1);
+        n += lightingText_ + lines * 9;
+    }
+    return n;
+}
+
+std::size_t Script::memory() const {
+    return sizeof *this + segments.capacity() * sizeof(Segment) + lighting.memory() -
+           sizeof lighting;
 }
 
 const world::KeySet& Cursor::next() {
@@ -106,8 +328,11 @@ const world::KeySet& Cursor::next() {
     if (segment_ >= segments.size()) {
         return none_;
     }
+    if (used_ == 0) {
+        current_ = segments[segment_].keys.keys();
+    }
     used_ += 1;
-    return segments[segment_].keys;
+    return current_;
 }
 
 namespace {
@@ -170,23 +395,25 @@ bool parseRecordingLine(const std::string& word, std::istringstream& words, Scri
             const bool run = x != std::string::npos && eq == std::string::npos;
             if (!parseCount(value.substr(0, run ? x : eq), l.after) ||
                 (run && !parseCount(value.substr(x + 1), times)) ||
-                static_cast<long long>(out.lighting.size()) + times > kMaxLightingSteps) {
+                out.lighting.size() > kMaxSteps - times) {
                 error = where + "malformed lighting step \"" + value + "\"";
                 return false;
             }
             if (run) {
-                out.lighting.insert(out.lighting.end(), static_cast<std::size_t>(times), l);
+                out.lighting.pushRun(l.after, times);
                 continue;
             }
             if (eq != std::string::npos) {
                 l.ownKeys = true;
                 std::string bad;
-                if (!parseKeyList(value.substr(eq + 1), l.keys, bad)) {
+                world::KeySet keys;
+                if (!parseKeyList(value.substr(eq + 1), keys, bad)) {
                     error = where + "unknown key \"" + bad + "\"";
                     return false;
                 }
+                l.keys = keys;
             }
-            out.lighting.push_back(l);
+            out.lighting.push(l);
         }
     } else {
         handled = false;
@@ -205,7 +432,6 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
     // Each lighting line and how many entity steps its last lighting step comes after: the game
     // runs no lighting step past the entity steps it recorded.
     std::vector<std::pair<int, long long>> lightingLines;
-    long long lightingAt = 0;
     while (std::getline(in, line)) {
         number += 1;
         const std::size_t hash = line.find('#');
@@ -219,16 +445,13 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
         }
         const std::string where = path + ":" + std::to_string(number) + ": ";
         bool handled = false;
-        const std::size_t lightingBefore = out.lighting.size();
+        const long long lightingBefore = out.lighting.size();
         if (!parseRecordingLine(word, words, out, where, handled, error)) {
             return false;
         }
         if (handled) {
-            for (std::size_t j = lightingBefore; j < out.lighting.size(); ++j) {
-                lightingAt += out.lighting[j].after;
-            }
             if (out.lighting.size() > lightingBefore) {
-                lightingLines.emplace_back(number, lightingAt);
+                lightingLines.emplace_back(number, out.lighting.reach());
             }
             continue;
         }
@@ -237,14 +460,16 @@ bool parse(std::istream& in, const std::string& path, Script& out, std::string& 
             error = where + "malformed line: expected a step count, found \"" + word + "\"";
             return false;
         }
+        world::KeySet keys;
         while (words >> word) {
             int code = 0;
             if (!keyCode(word, code)) {
                 error = where + "unknown key \"" + word + "\"";
                 return false;
             }
-            segment.keys.insert(code);
+            keys.insert(code);
         }
+        segment.keys = keys;
         out.total += segment.count;
         if (out.total > kMaxSteps) {
             error = where + "malformed line: more steps than can be run";
@@ -288,7 +513,7 @@ std::string write(const Script& script) {
     for (const Segment& s : script.segments) {
         text += std::to_string(s.count);
         for (const KeyName& k : keyNames()) {
-            if (s.keys.count(k.code) != 0) {
+            if (s.keys.has(k.code)) {
                 text += ' ';
                 text += k.name;
             }
@@ -296,40 +521,39 @@ std::string write(const Script& script) {
         text += '\n';
     }
     if (script.lightingGiven) {
-        // Runs of equal steps as "AxN", and twenty entries a line.
+        // Runs of three or more equal steps as "AxN", and twenty entries a line.
         constexpr int kPerLine = 20;
-        const std::vector<Lighting>& list = script.lighting;
         int onLine = 0;
-        text += "lighting";
-        for (std::size_t j = 0; j < list.size();) {
-            const Lighting& l = list[j];
-            std::size_t same = 1;
-            while (!l.ownKeys && j + same < list.size() && !list[j + same].ownKeys &&
-                   list[j + same].after == l.after) {
-                same += 1;
-            }
+        const auto entry = [&](const std::string& token) {
             if (onLine == kPerLine) {
                 text += "\nlighting";
                 onLine = 0;
             }
             onLine += 1;
-            text += ' ' + std::to_string(l.after);
-            if (same >= 3) {
-                text += 'x' + std::to_string(same);
-                j += same;
+            text += ' ' + token;
+        };
+        text += "lighting";
+        for (LightingList::Reader r(script.lighting); !r.done();) {
+            Lighting l;
+            const long long times = r.popRun(l);
+            if (!l.ownKeys && times >= 3) {
+                entry(std::to_string(l.after) + 'x' + std::to_string(times));
                 continue;
             }
-            j += 1;
+            std::string token = std::to_string(l.after);
             if (l.ownKeys) {
-                text += '=';
+                token += '=';
                 bool first = true;
                 for (const KeyName& k : keyNames()) {
-                    if (l.keys.count(k.code) != 0) {
-                        text += first ? "" : "+";
-                        text += k.name;
+                    if (l.keys.has(k.code)) {
+                        token += first ? "" : "+";
+                        token += k.name;
                         first = false;
                     }
                 }
+            }
+            for (long long i = 0; i < times; ++i) {
+                entry(token);
             }
         }
         text += '\n';

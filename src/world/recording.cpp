@@ -31,6 +31,7 @@ bool Recorder::after(Step step, const StepContext& done) {
 Replay::Replay(Level& lvl, const keysfile::Script& script, double plainClockStep)
     : script_(script),
       cursor_(script),
+      lighting_(script.lighting),
       fixed_(lvl, script.recorded ? kEntityStep : plainClockStep),
       ordered_(lvl, kEntityStep) {
     if (script.recorded) {
@@ -46,10 +47,10 @@ Replay::Replay(Level& lvl, const keysfile::Script& script, double plainClockStep
 // Runs the lighting steps due now; `before` are the keys of the entity step just run.
 bool Replay::lightingDue(StepObserver* observer, const KeySet& before, bool& stopped) {
     bool lit = false;
-    const auto& list = script_.lighting;
-    while (!stopped && nextLighting_ < list.size() && list[nextLighting_].after == sinceLighting_) {
-        const keysfile::Lighting& l = list[nextLighting_++];
-        stopped = !ordered_.step(Step::Lighting, l.ownKeys ? l.keys : before, observer);
+    while (!stopped && !lighting_.done() && lighting_.peek().after == sinceLighting_) {
+        const keysfile::Lighting l = lighting_.peek();
+        lighting_.pop();
+        stopped = !ordered_.step(Step::Lighting, l.ownKeys ? l.keys.keys() : before, observer);
         sinceLighting_ = 0;
         lit = true;
     }
@@ -70,8 +71,7 @@ bool Replay::step(StepObserver* observer) {
     sinceLighting_ += 1;
     bool stopped = !ordered_.step(Step::Entities, held, observer);
     bool lit = lightingDue(observer, held, stopped);
-    if (!stopped && stepsRun_ > script_.total && nextLighting_ >= script_.lighting.size() &&
-        sinceLighting_ >= 2) {
+    if (!stopped && stepsRun_ > script_.total && lighting_.done() && sinceLighting_ >= 2) {
         ordered_.step(Step::Lighting, held, observer);
         sinceLighting_ = 0;
         lit = true;

@@ -45,9 +45,9 @@ class Replay {
 
     const keysfile::Script& script_;
     keysfile::Cursor cursor_;
+    keysfile::LightingList::Reader lighting_;
     FixedSteps fixed_;
     OrderedSteps ordered_;
-    std::size_t nextLighting_ = 0;
     long long sinceLighting_ = 0;  // entity steps since the last lighting step
     long long stepsRun_ = 0;
 };

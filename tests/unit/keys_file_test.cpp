@@ -3,7 +3,10 @@
 #include "world/keys_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,7 +65,7 @@ TEST(KeysFile, ErrorsNameTheLine) {
         {"clock nan\n", "s.keys:1: malformed line: \"clock\" takes one time in seconds"},
         {"lighting 2 -1\n", "s.keys:1: malformed lighting step \"-1\""},
         {"lighting 2x\n", "s.keys:1: malformed lighting step \"2x\""},
-        {"lighting 2x4194305\n", "s.keys:1: malformed lighting step \"2x4194305\""},
+        {"lighting 2x2147483647 0x1\n", "s.keys:1: malformed lighting step \"0x1\""},
         {"lighting 1=Left+Jump\n", "s.keys:1: unknown key \"Jump\""},
         // Lighting steps the game could not have run: past the last entity step, counted
         // over every line of the file.
@@ -148,21 +151,70 @@ TEST(KeysFile, ARecordingKeepsItsBeginningAndItsLightingSteps) {
     EXPECT_EQ(back.startClock, 2.7799999378621578);
     EXPECT_EQ(back.randomDraws, 594);
     ASSERT_TRUE(back.lightingGiven);
-    ASSERT_EQ(back.lighting.size(), rec.lighting.size());
-    for (std::size_t i = 0; i < back.lighting.size(); ++i) {
-        EXPECT_EQ(back.lighting[i].after, rec.lighting[i].after) << i;
-        EXPECT_EQ(back.lighting[i].ownKeys, rec.lighting[i].ownKeys) << i;
-        EXPECT_EQ(back.lighting[i].keys, rec.lighting[i].keys) << i;
+    const std::vector<keysfile::Lighting> read = back.lighting.all(), made = rec.lighting.all();
+    ASSERT_EQ(read.size(), made.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].after, made[i].after) << i;
+        EXPECT_EQ(read[i].ownKeys, made[i].ownKeys) << i;
+        EXPECT_EQ(read[i].keys, made[i].keys) << i;
     }
     // A plain script is none of that, and a lighting step may see no keys at all.
     EXPECT_FALSE(parsed("3 Up\n", error).recorded);
-    const keysfile::Script own = parsed("lighting 2= 3\nlighting 1\n6 Up\n", error);
-    ASSERT_EQ(own.lighting.size(), 3u);
-    EXPECT_TRUE(own.lighting[0].ownKeys);
-    EXPECT_TRUE(own.lighting[0].keys.empty());
-    EXPECT_EQ(own.lighting[2].after, 1);
+    const std::vector<keysfile::Lighting> own =
+        parsed("lighting 2= 3\nlighting 1\n6 Up\n", error).lighting.all();
+    ASSERT_EQ(own.size(), 3u);
+    EXPECT_TRUE(own[0].ownKeys);
+    EXPECT_TRUE(own[0].keys.empty());
+    EXPECT_EQ(own[2].after, 1);
     // Up to the last entity step, and any number before the first.
-    EXPECT_EQ(parsed("3 Up\nlighting 0x4 1 2\n", error).lighting.size(), 6u);
+    EXPECT_EQ(parsed("3 Up\nlighting 0x4 1 2\n", error).lighting.size(), 6);
 }
 
 }  // namespace
+
+namespace {
+
+// Ten hours of a recording as the game's catch-up loop makes them at 60 Hz: lighting steps
+// after 2, 1, 2, 3 and 2 entity steps, and the keys changing every second or so.
+keysfile::Script tenHours() {
+    keysfile::Script rec;
+    rec.recorded = true;
+    rec.lightingGiven = true;
+    const int kAfter[] = {2, 1, 2, 3, 2};
+    const world::KeySet kHeld[] = {{key::Left}, {key::Up, key::Left}, {}, {key::Down}};
+    for (long long i = 0; i < 10LL * 3600 * 50; ++i) {
+        const world::KeySet& held = kHeld[(i / 47) % 4];
+        for (int s = 0; s < kAfter[i % 5]; ++s) {
+            rec.append(held);
+        }
+        rec.appendLighting(held);
+    }
+    return rec;
+}
+
+}  // namespace
+
+// A recording of a long session is read back whole (the file is larger than the 4 MiB that
+// keys files were once held to), and the text written never passes the recorder's bound.
+TEST(KeysFile, TenHoursOfPlayReadBack) {
+    const keysfile::Script rec = tenHours();
+    const std::string text = keysfile::write(rec);
+    EXPECT_GT(text.size(), std::size_t(4) << 20);
+    EXPECT_LE(text.size(), rec.textBound());
+    char dir[] = "/tmp/brimvale-keys-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/long.keys";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    keysfile::Script back;
+    std::string error;
+    const bool read = keysfile::read(path, back, error);
+    std::remove(path.c_str());
+    rmdir(dir);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(back.total, rec.total);
+    EXPECT_EQ(back.lighting.size(), rec.lighting.size());
+    EXPECT_EQ(keysfile::write(back), text);
+}

@@ -169,7 +169,7 @@ TEST_F(RecordingTest, EveryAttemptReplaysToTheStateTheGameWrote) {
         EXPECT_EQ(replayed("yard", script), wrote);
         // The uneven frames did put lighting steps elsewhere than after every second step.
         bool moved = false;
-        for (const keysfile::Lighting& l : script.lighting) {
+        for (const keysfile::Lighting& l : script.lighting.all()) {
             moved = moved || l.after != 2;
         }
         EXPECT_TRUE(moved);
@@ -384,8 +384,9 @@ TEST_F(RecordingTest, TwoGamesAtOnceKeepEveryRecording) {
         std::string why;
         ASSERT_TRUE(keysfile::read((dir / (base + ".keys")).string(), script, why)) << why;
         ASSERT_FALSE(script.segments.empty());
-        ASSERT_EQ(script.segments[0].keys.size(), 1u);
-        byKey[keysfile::keyName(*script.segments[0].keys.begin())] += 1;
+        const world::KeySet first = script.segments[0].keys.keys();
+        ASSERT_EQ(first.size(), 1u);
+        byKey[keysfile::keyName(*first.begin())] += 1;
         EXPECT_NE(
             text(dir / (base + ".json")).find("\"steps\": " + std::to_string(script.total) + ","),
             std::string::npos);
@@ -520,6 +521,37 @@ TEST_F(RecordingTest, TheStateOfALargeLevelIsWrittenWithoutItsCells) {
             EXPECT_LT(json.size(), 4096u);
         }
     }
+}
+
+// A recording whose keys file would pass the most brimvale-sim reads ends there: its files
+// are written at once, no larger than that, and replay to the state of that moment; the rest
+// of the attempt is not recorded.
+TEST_F(RecordingTest, ARecordingEndsWhereItsKeysFileIsFull) {
+    const std::filesystem::path dir = dir_ / "rec";
+    constexpr std::size_t kLimit = 2000;
+    recording::start(dir.c_str(), kLimit);
+    level.load("title");
+    primeLoop(loop);
+    goToLevel(0);
+    int frames = 0;
+    while (recording::observer() != nullptr && frames < 100000) {
+        play({1 / 60.0, 0.0123}, 1);
+        frames += 1;
+    }
+    ASSERT_EQ(recording::observer(), nullptr) << "the recording never ended";
+    EXPECT_EQ(capturedMessages(), "The recording yard-1 ends here: a keys file holds " +
+                                      std::to_string(kLimit) + " bytes at most");
+    const std::string keysText = text(dir / "yard-1.keys");
+    EXPECT_LE(keysText.size(), kLimit);
+    EXPECT_GT(keysText.size(), kLimit * 3 / 4);
+    keysfile::Script script;
+    std::string why;
+    ASSERT_TRUE(keysfile::read((dir / "yard-1.keys").string(), script, why)) << why;
+    EXPECT_EQ(replayed("yard", script), text(dir / "yard-1.json"));
+    play({1 / 60.0}, 30);
+    returnToTitle();
+    recording::start(nullptr);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"yard-1.json", "yard-1.keys"}));
 }
 
 // Raises a quit signal at the window system's poll between two entity steps of a pass.

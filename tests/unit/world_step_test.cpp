@@ -272,3 +272,53 @@ TEST(TwoLevels, SteppedSideBySideEndAsInSeparateSimulatorRuns) {
         EXPECT_EQ(world::stateJson(r.level, r.name, r.steps, shown), simulatorRun(r.name));
     }
 }
+
+namespace {
+
+// What a recording holds in memory and on disk after `hours` of game time through the
+// catch-up loop at an uneven 60 Hz, with the keys changing every few frames.
+struct LongRecording {
+    std::size_t memory = 0;
+    std::size_t bound = 0;
+    std::size_t written = 0;
+};
+
+LongRecording recordFor(Level& lvl, double hours) {
+    world::Recorder recorder;
+    recorder.begin(lvl);
+    world::KeySet held;
+    world::Events events;
+    world::StepContext stepping{lvl, held, events};
+    world::StepTimers timers;
+    unsigned seed = 12345;
+    const std::vector<world::KeySet> kHeld = {{}, {key::Left}, {key::Up, key::Left}, {key::Down}};
+    for (long long frame = 0; frame < static_cast<long long>(hours * 3600 * 60); ++frame) {
+        seed = seed * 1103515245u + 12345u;
+        if (seed % 24 == 0) {
+            held = kHeld[(seed >> 8) % kHeld.size()];
+        }
+        const double jitter = static_cast<double>((seed >> 16) % 1000) * 1e-6 - 0.0005;
+        world::advance(stepping, timers, 1 / 60.0 + jitter, world::kEntityStep, &recorder);
+    }
+    const keysfile::Script& script = recorder.script();
+    return {script.memory(), script.textBound(), keysfile::write(script).size()};
+}
+
+}  // namespace
+
+// A recording made for hours stays small: a few hundred kilobytes of memory and of text per
+// hour of play, and the recorder's bound on its text (what ends a recording at the keys-file
+// limit) is never below the text written.
+TEST_F(WorldStepTest, ARecordingOfHoursStaysSmall) {
+    loadCells(kRoom);
+    const LongRecording half = recordFor(level, 0.25);
+    loadCells(kRoom);
+    const LongRecording whole = recordFor(level, 0.5);
+    const double perHour = static_cast<double>(whole.memory - half.memory) / 0.25;
+    EXPECT_LT(perHour, 1.0 * (1 << 20)) << "bytes per hour";
+    EXPECT_LT(static_cast<double>(whole.written - half.written) / 0.25, 1.0 * (1 << 20));
+    for (const LongRecording& r : {half, whole}) {
+        EXPECT_GE(r.bound, r.written);
+        EXPECT_LT(r.bound, r.written + r.written / 4);
+    }
+}
