@@ -1,5 +1,5 @@
 #include <GLFW/glfw3.h>
-#ifndef __EMSCRIPTEN__
+#ifdef BRIMVALE_X11
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #endif
@@ -69,7 +69,7 @@ void onFocus(GLFWwindow*, int focused) {
 
 void (*displayLost)() = nullptr;
 
-#ifndef __EMSCRIPTEN__
+#ifdef BRIMVALE_X11
 // Xlib calls this once the connection is gone, in place of its own handler that ends the
 // process at once; it must not return to Xlib.
 int onConnectionLost(Display*) {
