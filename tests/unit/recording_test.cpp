@@ -108,6 +108,18 @@ class RecordingTest : public GameTest {
         }
     }
 
+    // One attempt at level 1, from the title, recorded into DIR: passes of the given lengths.
+    void recordOneAttempt(const std::filesystem::path& dir, const std::vector<double>& frames,
+                          int times) {
+        recording::start(dir.c_str());
+        level.load("title");
+        primeLoop(loop);
+        goToLevel(0);
+        play(frames, times);
+        returnToTitle();
+        recording::start(nullptr);
+    }
+
     const std::vector<std::string> kYard = {
         "################", "#..............#", "#..............#", "#...bbbb.......#",
         "#...b..b.......#", "#...bbbb.......#", "#..............#", "#.......P......#",
@@ -188,13 +200,7 @@ TEST_F(RecordingTest, PadGameRecordsAsTheKeyboardGame) {
         keyboard.events = 0;
         keyboard.releaseAll();
         level.random.reset();
-        recording::start(dir.c_str());
-        level.load("title");
-        primeLoop(loop);
-        goToLevel(0);
-        play({1 / 60.0, 0.0123, 0.031, 0.0042}, 80);
-        returnToTitle();
-        recording::start(nullptr);
+        recordOneAttempt(dir, {1 / 60.0, 0.0123, 0.031, 0.0042}, 80);
     };
     playOnce(dir_ / "keyboard");
     world_test::FakePads pads;
@@ -266,13 +272,7 @@ TEST_F(RecordingTest, TheReplayCommentIsOneCommandForAShell) {
         writeMap(name, world_test::mapFromCells(kYard, 90, 3, 2));
         const std::filesystem::path dir = dir_ / "rec";
         std::filesystem::remove_all(dir);
-        recording::start(dir.c_str());
-        level.load("title");
-        primeLoop(loop);
-        goToLevel(0);
-        play({1 / 60.0}, 5);
-        returnToTitle();
-        recording::start(nullptr);
+        recordOneAttempt(dir, {1 / 60.0}, 5);
 
         std::string base;
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -412,13 +412,7 @@ TEST_F(RecordingTest, PlantedLinksAreNeitherFollowedNorReplaced) {
         std::filesystem::remove(missing);
         world_test::writeFile(victim.string(), {'m', 'i', 'n', 'e'});
         std::filesystem::create_symlink(target, dir / planted);
-        recording::start(dir.c_str());
-        level.load("title");
-        primeLoop(loop);
-        goToLevel(0);
-        play({1 / 60.0}, 10);
-        returnToTitle();
-        recording::start(nullptr);
+        recordOneAttempt(dir, {1 / 60.0}, 10);
         EXPECT_EQ(text(victim), "mine");
         EXPECT_FALSE(std::filesystem::exists(missing));
         EXPECT_EQ(std::filesystem::read_symlink(dir / planted), target);
@@ -503,13 +497,7 @@ TEST_F(RecordingTest, TheStateOfALargeLevelIsWrittenWithoutItsCells) {
         rows[5][5] = 'P';
         rows[9][12] = 'L';
         writeMap("yard", world_test::mapFromCells(rows, 90, 3, 2));
-        recording::start(dir.c_str());
-        level.load("title");
-        primeLoop(loop);
-        goToLevel(0);
-        play({1 / 60.0}, 10);
-        returnToTitle();
-        recording::start(nullptr);
+        recordOneAttempt(dir, {1 / 60.0}, 10);
         keysfile::Script script;
         std::string why;
         ASSERT_TRUE(keysfile::read((dir / "yard-1.keys").string(), script, why)) << why;
