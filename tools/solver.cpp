@@ -1066,6 +1066,130 @@ std::string num(double v, int digits) {
     return buf;
 }
 
+// --- What the player sees before the first move --------------------------------------------
+
+constexpr int kLookSteps = 200;  // entity steps: the first two seconds
+constexpr float kSeen = 0.1f;    // a tenth lit shows the floor's boards
+constexpr int kGlowReach = 2;    // cells: a lamp's glow over the walls of its cage
+
+// The rooms of the start: 4-connected areas of floor (breakable walls still stand), by
+// cell; -1 off the floor.
+std::vector<int> roomsOf(const Map& m) {
+    std::vector<int> room(m.floor.size(), -1);
+    int rooms = 0;
+    for (int c = 0; c < static_cast<int>(room.size()); ++c) {
+        if (!m.floor[c] || room[c] >= 0) {
+            continue;
+        }
+        std::vector<int> todo{c};
+        room[c] = rooms;
+        while (!todo.empty()) {
+            const int at = todo.back();
+            todo.pop_back();
+            const int x = at % m.w;
+            const int y = at / m.w;
+            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto& n : next) {
+                if (m.walkable(n[0], n[1]) && room[n[1] * m.w + n[0]] < 0) {
+                    room[n[1] * m.w + n[0]] = rooms;
+                    todo.push_back(n[1] * m.w + n[0]);
+                }
+            }
+        }
+        rooms += 1;
+    }
+    return room;
+}
+
+int cellOf(const Map& m, float x, float y) {
+    const int cx = std::clamp(static_cast<int>(x), 0, m.w - 1);
+    const int cy = std::clamp(static_cast<int>(y), 0, m.h - 1);
+    return cy * m.w + cx;
+}
+
+// Per room, whether the player sees it before the first move: some of its floor gets lit
+// while the figure stands still, or a lamp's sprite glows in it. A caged lamp's glow shows
+// the room round its cage too, but not a room that holds ink: ink draws as darkness, so in
+// an unlit room it shows nothing.
+std::vector<char> shownRooms(const std::string& name, const Map& m, const std::vector<int>& room) {
+    const int rooms = room.empty() ? 0 : *std::max_element(room.begin(), room.end()) + 1;
+    std::vector<char> shown(static_cast<std::size_t>(rooms), 0);
+    std::vector<char> inky(shown.size(), 0);
+    for (const Source& ink : m.inks) {
+        const int r = room[cellOf(m, ink.x, ink.y)];
+        if (r >= 0) {
+            inky[r] = 1;
+        }
+    }
+    for (const Source& lamp : m.lamps) {
+        const int own = room[cellOf(m, lamp.x, lamp.y)];
+        for (int dy = -kGlowReach; dy <= kGlowReach; ++dy) {
+            for (int dx = -kGlowReach; dx <= kGlowReach; ++dx) {
+                const int x = static_cast<int>(lamp.x) + dx;
+                const int y = static_cast<int>(lamp.y) + dy;
+                const int r = m.walkable(x, y) ? room[y * m.w + x] : -1;
+                if (r >= 0 && (r == own || !inky[r])) {
+                    shown[r] = 1;
+                }
+            }
+        }
+    }
+    Level level;
+    if (!level.load(name)) {
+        return shown;
+    }
+    world::FixedSteps steps(level, world::kDecimalClockStep);
+    for (int i = 0; i < kLookSteps; ++i) {
+        if (!steps.step({})) {
+            continue;
+        }
+        for (std::size_t c = 0; c < room.size(); ++c) {
+            if (room[c] >= 0 && lighting::kLitScale * level.cells[c].brightness >= kSeen) {
+                shown[room[c]] = 1;
+            }
+        }
+    }
+    return shown;
+}
+
+// The rooms an idea uses that the player cannot see at the start: both sides of every wall
+// it breaks, and the rooms of its lights, its drained inks and its stand. Each by its first
+// cell.
+std::vector<int> hiddenRooms(const Idea& idea, const Map& m, const std::vector<int>& room,
+                             const std::vector<char>& shown) {
+    std::set<int> used;
+    auto use = [&](int cell) {
+        if (room[cell] >= 0) {
+            used.insert(room[cell]);
+        }
+    };
+    for (int c : idea.opened) {
+        const int x = c % m.w;
+        const int y = c / m.w;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+            if (n[0] >= 0 && n[1] >= 0 && n[0] < m.w && n[1] < m.h) {
+                use(n[1] * m.w + n[0]);
+            }
+        }
+    }
+    for (const Spot& l : idea.lights) {
+        use(cellOf(m, l.x, l.y));
+    }
+    for (int d : idea.drained) {
+        use(cellOf(m, m.inks[d].x, m.inks[d].y));
+    }
+    use(cellOf(m, idea.stand.x, idea.stand.y));
+    std::vector<int> hidden;
+    for (int r : used) {
+        if (!shown[r]) {
+            hidden.push_back(
+                static_cast<int>(std::find(room.begin(), room.end(), r) - room.begin()));
+        }
+    }
+    return hidden;
+}
+
 }  // namespace
 
 bool solve(const std::string& name, Report& out) {
@@ -1179,14 +1303,26 @@ bool solve(const std::string& name, Report& out) {
                 out.winsWithBombLess ||
                 (start.bombs > 0 && static_cast<int>(c.kicks.size()) < start.bombs);
             out.winsWithoutDrain = out.winsWithoutDrain || (!start.inks.empty() && s.drained == 0);
+            out.winsWithoutKick = out.winsWithoutKick || c.kicks.empty();
+            out.winsWithoutDiagonal =
+                out.winsWithoutDiagonal ||
+                std::all_of(c.kicks.begin(), c.kicks.end(),
+                            [](const Kick& k) { return k.dx == 0 || k.dy == 0; });
         }
     }
+    out.winsWithoutLight = start.lights == 0 ? bestShare >= threshold : false;
     if (start.lights > 0) {
         for (Skeleton s : skeletons) {
             s.best = -1.0;
             s.winners.clear();
             search.searchSkeleton(s, start.lights - 1);
             out.winsWithLightLess = out.winsWithLightLess || s.wins;
+            if (start.lights > 1) {
+                s.best = -1.0;
+                s.winners.clear();
+                search.searchSkeleton(s, 0);
+            }
+            out.winsWithoutLight = out.winsWithoutLight || s.wins;
         }
     }
 
@@ -1347,6 +1483,14 @@ bool solve(const std::string& name, Report& out) {
         out.ideas.push_back(idea);
     }
 
+    out.width = start.w;
+    out.height = start.h;
+    const std::vector<int> room = roomsOf(start);
+    const std::vector<char> shown = shownRooms(name, start, room);
+    for (Idea& idea : out.ideas) {
+        idea.hidden = hiddenRooms(idea, start, room, shown);
+    }
+
     // Play the best plan and greedy play's in the world step.
     {
         Player_ player(name, start, out.bestPlayed);
@@ -1385,6 +1529,12 @@ std::string reportJson(const Report& r) {
             lights += (lights.empty() ? "" : ", ") + std::string("[") + num(c.x, 1) + ", " +
                       num(c.y, 1) + "]";
         }
+        // Hidden rooms by the map source's row and column, from 1.
+        std::string hidden;
+        for (int c : idea.hidden) {
+            hidden += (hidden.empty() ? "[" : ", [") + std::to_string(r.height - c / r.width) +
+                      ", " + std::to_string(r.width - c % r.width) + "]";
+        }
         std::string tol;
         for (int t : idea.tolerance) {
             tol += (tol.empty() ? "" : ", ") + std::to_string(t);
@@ -1392,11 +1542,16 @@ std::string reportJson(const Report& r) {
         ideas +=
             std::string(i == 0 ? "" : ", ") + "{\"opened\": " + std::to_string(idea.opened.size()) +
             ", \"drained\": " + std::to_string(idea.drained.size()) + ", \"lights\": [" + lights +
-            "], \"tolerance\": [" + tol +
+            "], \"tolerance\": [" + tol + "], \"hidden\": [" + hidden +
             "], \"percent\": " + std::to_string(Level::percentOf(static_cast<float>(idea.share))) +
             "}";
     }
     ideas += "]";
+    std::set<int> hiddenSet;
+    for (const Idea& idea : r.ideas) {
+        hiddenSet.insert(idea.hidden.begin(), idea.hidden.end());
+    }
+    const int hiddenCount = static_cast<int>(hiddenSet.size());
     const double effort = r.winningPlans > 0 ? r.plans / r.winningPlans : -1.0;
     const int bestPercent = Level::percentOf(static_cast<float>(r.bestPlayed.peakShare));
     return "{\"name\": \"" + r.name + "\", \"goalPercent\": " + std::to_string(r.goalPercent) +
@@ -1413,6 +1568,10 @@ std::string reportJson(const Report& r) {
            ", \"winsWithBombLess\": " + flag(r.winsWithBombLess) +
            ", \"winsWithLightLess\": " + flag(r.winsWithLightLess) +
            ", \"winsWithoutDrain\": " + flag(r.winsWithoutDrain) +
+           ", \"winsWithoutKick\": " + flag(r.winsWithoutKick) +
+           ", \"winsWithoutLight\": " + flag(r.winsWithoutLight) +
+           ", \"winsWithoutDiagonal\": " + flag(r.winsWithoutDiagonal) +
+           ", \"hiddenRooms\": " + std::to_string(hiddenCount) +
            ", \"sources\": " + std::to_string(r.sources) + ", \"effort\": " + num(effort, 1) +
            ", \"evaluations\": " + std::to_string(r.evaluations) +
            ", \"worldRuns\": " + std::to_string(r.worldRuns) + ", \"ideas\": " + ideas + "}\n";

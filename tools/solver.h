@@ -36,6 +36,9 @@ struct Idea {
     double share = 0.0;  // the model's lit share
     // Per light: on how many cells it may stand, the others kept, and the plan still wins.
     std::vector<int> tolerance;
+    // The rooms it opens, lights, drains or ends in that the player cannot see before the
+    // first move, each by one of its cells (y * width + x).
+    std::vector<int> hidden;
 };
 
 // A plan played in the world step.
@@ -68,6 +71,11 @@ struct Report {
     bool winsWithBombLess = false;
     bool winsWithLightLess = false;
     bool winsWithoutDrain = false;
+    bool winsWithoutKick = false;      // no bomb kicked
+    bool winsWithoutLight = false;     // no light set
+    bool winsWithoutDiagonal = false;  // every bomb kicked straight
+    int width = 0;                     // of the map, to name cells
+    int height = 0;
     int sources = 0;  // darkness sources in the level
     // The search effort: placements of the lights and the final stand that the plans span,
     // per winning one.

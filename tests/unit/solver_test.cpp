@@ -1,5 +1,6 @@
 // The level solver on small maps: it finds the win that needs a kick or a drain and only
-// with it, says so when a goal is out of reach, and every plan it reports is held keys that
+// with it, says so when a goal is out of reach, names the rooms a win uses that are dark
+// before the first move, and every plan it reports is held keys that
 // the world step replays to the result it claims.
 #include "solver.h"
 
@@ -38,6 +39,20 @@ const std::vector<std::string> kInk = {
     "#..............#", "#..............#", "#..............#", "#..............#",
     "#..............#", "#..............#", "#..............#", "################"};
 
+// A hall above a dark room behind cracked walls; one bomb opens it and one light lights it.
+// In the second, a slit (two floor cells meeting at a corner, too narrow for the figure) lets
+// the hall's light show the room before anything is done.
+const std::vector<std::string> kBehind = {
+    "################", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#.........P....#", "#..............#", "#####bbbb#######",
+    "#####bbbb#######", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#..............#", "#..............#", "################"};
+const std::vector<std::string> kSlit = {
+    "################", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#.........P....#", "#..............#", "#####bbbb##.####",
+    "#####bbbb###.###", "#..............#", "#..............#", "#..............#",
+    "#..............#", "#..............#", "#..............#", "################"};
+
 struct Case {
     const char* what;
     const std::vector<std::string>* rows;
@@ -47,6 +62,8 @@ struct Case {
     bool opens;   // every winning idea opens walls
     bool drains;  // every winning idea drains the ink
     bool greedy;  // greedy play wins
+    int lights = 0;
+    bool hidden = false;  // a winning idea uses a room dark at the start
 };
 
 class SolverTest : public WorldTest {
@@ -72,17 +89,20 @@ class SolverTest : public WorldTest {
 TEST_F(SolverTest, FindsTheWinThatNeedsItsIdeaAndReplaysEveryPlan) {
     const Case cases[] = {
         // Without the lamp the hall alone stays near 53 %; with it the best is about 62 %.
-        {"the caged lamp, one bomb", &kCage, 58, 1, true, true, false, true},
+        // The blast opens the cage onto the unlit floor beside it as well.
+        {"the caged lamp, one bomb", &kCage, 58, 1, true, true, false, true, 0, true},
         {"the caged lamp, no bomb", &kCage, 58, 0, false, false, false, false},
         {"the caged lamp, a goal beyond reach", &kCage, 90, 1, false, false, false, false},
         // The ink keeps the room under the goal until it is drained.
         {"the ink", &kInk, 87, 0, true, false, true, true},
         // Greedy play never kicks, since the kick alone darkens the hall.
-        {"the cage of ink", &kTrap, 60, 1, true, true, true, false},
+        {"the cage of ink", &kTrap, 60, 1, true, true, true, false, 0, true},
+        {"the dark room", &kBehind, 95, 1, true, true, false, false, 1, true},
+        {"the room behind a slit", &kSlit, 95, 1, true, true, false, false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeMap("case", world_test::mapFromCells(*c.rows, c.goal, c.bombs, 0));
+        writeMap("case", world_test::mapFromCells(*c.rows, c.goal, c.bombs, c.lights));
         solver::Report r;
         ASSERT_TRUE(solver::solve("case", r));
         EXPECT_EQ(r.bestPlayed.goalReached, c.wins);
@@ -94,6 +114,12 @@ TEST_F(SolverTest, FindsTheWinThatNeedsItsIdeaAndReplaysEveryPlan) {
         }
         EXPECT_FALSE(r.winsWithoutDrain);
         EXPECT_FALSE(r.winsWithBombLess);
+        EXPECT_FALSE(r.winsWithLightLess);
+        EXPECT_EQ(r.winsWithoutKick, c.wins && !c.opens);
+        EXPECT_EQ(r.winsWithoutLight, c.wins && c.lights == 0);
+        for (const solver::Idea& idea : r.ideas) {
+            EXPECT_EQ(!idea.hidden.empty(), c.hidden);
+        }
         // Greedy play never beats the search.
         EXPECT_LE(r.greedyShare, r.bestPlayed.peakShare + 1e-6);
         EXPECT_EQ(r.winningPlans > 0, c.wins);
