@@ -220,7 +220,7 @@ async function paintPlayShare(browser, url, lines, report) {
     await page.waitForFunction(() => window.workshop.level.width === 32, WAIT);
     assert.strictEqual(await page.evaluate(() => window.workshop.exportText()), fs.readFileSync(shipped, 'utf8'),
                        'import and export keep a shipped level byte for byte');
-    await judged(86);
+    await judged(Number(/^goal: (\d+)$/m.exec(fs.readFileSync(shipped, 'utf8'))[1]));
     await page.$eval('#share-link', (e) => { e.value = ''; });
     await page.click('#share');
     await page.waitForFunction(() => /#level=/.test(document.getElementById('share-link').value), WAIT);
