@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kColumns = 4;
+constexpr long long kStartSteps = 200;  // entity steps: two seconds
 constexpr int kTileW = kWidth / 2, kTileH = kHeight / 2;
 
 using Frame = std::vector<unsigned char>;  // kWidth x kHeight, bottom row first
@@ -43,23 +44,23 @@ Frame grab(platform::ScriptedBackend& backend) {
 
 // Replays the script as brimvale-sim does (a recording from where its level began in the
 // game, with its lighting steps where they ran) until the goal is reached and the win has
-// shown for a moment, or the script has run out; then draws the frame. False, with `error`
-// set, for a script that would take the tick count past what it can hold, as brimvale-sim
-// refuses it; the win is shown for no more steps than the count can still take.
+// shown for a moment, or `after` steps past the script's end; then draws the frame. False,
+// with `error` set, for a script that would take the tick count past what it can hold, as
+// brimvale-sim refuses it; the win is shown for no more steps than the count can still take.
 bool play(LoopState& loop, const keysfile::Script& script, const std::string& path,
-          std::string& error) {
+          std::string& error, long long after = 200) {
     world::Replay replay(level, script, world::kEntityStep);
     if (!keysfile::ticksFit(level.tickCount, script.total, path, error)) {
         return false;
     }
-    const long long steps = std::min(script.total + 200, keysfile::kMaxSteps - level.tickCount);
+    const long long steps = std::min(script.total + after, keysfile::kMaxSteps - level.tickCount);
     replay.start();
-    int after = -1;
+    int shown = -1;
     for (long long step = 0; step < steps; ++step) {
         replay.step();
-        if (level.goalReached && after < 0)
-            after = 30;
-        if (after >= 0 && after-- == 0)
+        if (level.goalReached && shown < 0)
+            shown = 30;
+        if (shown >= 0 && shown-- == 0)
             break;
     }
     drawFrame(loop);
@@ -69,8 +70,16 @@ bool play(LoopState& loop, const keysfile::Script& script, const std::string& pa
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --start: each level as the player first sees it, after two seconds of standing still,
+    // to check that what there is to plan shows before the first move.
+    const bool atStart = argc == 5 && std::string(argv[1]) == "--start";
+    if (atStart) {
+        argv += 1;
+        argc -= 1;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: brimvale-contact-sheet GAME_DIR CONTENT_DIR OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: brimvale-contact-sheet [--start] GAME_DIR CONTENT_DIR OUT.png\n");
         return 2;
     }
     // Both paths are used after moving into the game directory.
@@ -113,7 +122,14 @@ int main(int argc, char** argv) {
         keysfile::Script script;
         const std::string path = contentDir + "/levels/" + levelList.names[i] + ".keys";
         goToLevel(static_cast<int>(i));
-        if (!keysfile::read(path, script, why) || !play(loop, script, path, why)) {
+        if (atStart) {
+            script.segments.push_back({kStartSteps, {}});
+            script.total = kStartSteps;
+        } else if (!keysfile::read(path, script, why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
+        if (!play(loop, script, path, why, atStart ? 0 : 200)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }

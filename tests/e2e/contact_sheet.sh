@@ -2,7 +2,8 @@
 # The contact sheet on a one-level list: a real solution is won and drawn; a recording that
 # begins late in the game's tick count is taken as far as brimvale-sim takes it and no
 # further (no count past what the level holds, which the sanitizer build would catch), and
-# one that brimvale-sim refuses is refused, naming the file.
+# one that brimvale-sim refuses is refused, naming the file. With --start the level is drawn
+# two seconds in, as the player first sees it, whatever its keys.
 source "$(dirname "$0")/lib/common.bash"
 SHEET=$GAME_DIR/../tools/brimvale-contact-sheet
 SIM=$GAME_DIR/brimvale-sim
@@ -35,6 +36,15 @@ sim_status() {
 sheet "$(cat "$TESTS_DIR/../content/levels/glow.keys")" 0
 grep -qx "glow: won, [0-9]* % lit" "$WORK/out" || fail "the solution: $(cat "$WORK/out")"
 [ -s "$WORK/sheet.png" ] || fail "no sheet written"
+won=$(sed -n 's/^glow: won, \([0-9]*\) % lit$/\1/p' "$WORK/out")
+
+timeout 240 "$SHEET" --start "$game" "$WORK/content" "$WORK/start.png" >"$WORK/out" 2>"$WORK/err" ||
+    fail "the start sheet: $(head -c 600 "$WORK/err")"
+lit=$(sed -n 's/^glow: NOT won, \([0-9]*\) % lit$/\1/p' "$WORK/out")
+if [ -z "$lit" ] || [ "$lit" -le 0 ] || [ "$lit" -ge "$won" ]; then
+    fail "the start sheet is not the level two seconds in: $(cat "$WORK/out") (won at $won %)"
+fi
+cmp -s "$WORK/sheet.png" "$WORK/start.png" && fail "the start sheet draws the won level"
 
 # 2147483600 + 47 steps is the most the tick count holds: accepted by both.
 late='tick 2147483600\nclock 0\nrandom 0\n47 Up\n'
