@@ -1070,7 +1070,7 @@ std::string num(double v, int digits) {
 
 constexpr int kLookSteps = 200;  // entity steps: the first two seconds
 constexpr float kSeen = 0.1f;    // a tenth lit shows the floor's boards
-constexpr int kGlowReach = 2;    // cells: a lamp's glow over the walls of its cage
+constexpr int kGlowReach = 2;    // cells: a lamp's glow over its cage, lit floor round ink
 
 // The rooms of the start: 4-connected areas of floor (breakable walls still stand), by
 // cell; -1 off the floor.
@@ -1107,14 +1107,21 @@ int cellOf(const Map& m, float x, float y) {
     return cy * m.w + cx;
 }
 
-// Per room, whether the player sees it before the first move: some of its floor gets lit
-// while the figure stands still, or a lamp's sprite glows in it. A caged lamp's glow shows
-// the room round its cage too, but not a room that holds ink: ink draws as darkness, so in
-// an unlit room it shows nothing.
-std::vector<char> shownRooms(const std::string& name, const Map& m, const std::vector<int>& room) {
+// What the player sees before the first move: the floor cells lit while the figure stands
+// still, and per room whether it shows itself: some of its floor is lit, or a lamp's sprite
+// glows in it. A caged lamp's glow shows the room round its cage too, but not a room that
+// holds ink: ink draws as darkness, so in an unlit room it shows nothing.
+struct Sight {
+    std::vector<char> lit;    // by cell
+    std::vector<char> shown;  // by room
+};
+
+Sight sightOf(const std::string& name, const Map& m, const std::vector<int>& room) {
     const int rooms = room.empty() ? 0 : *std::max_element(room.begin(), room.end()) + 1;
-    std::vector<char> shown(static_cast<std::size_t>(rooms), 0);
-    std::vector<char> inky(shown.size(), 0);
+    Sight sight;
+    sight.lit.assign(room.size(), 0);
+    sight.shown.assign(static_cast<std::size_t>(rooms), 0);
+    std::vector<char> inky(sight.shown.size(), 0);
     for (const Source& ink : m.inks) {
         const int r = room[cellOf(m, ink.x, ink.y)];
         if (r >= 0) {
@@ -1129,14 +1136,14 @@ std::vector<char> shownRooms(const std::string& name, const Map& m, const std::v
                 const int y = static_cast<int>(lamp.y) + dy;
                 const int r = m.walkable(x, y) ? room[y * m.w + x] : -1;
                 if (r >= 0 && (r == own || !inky[r])) {
-                    shown[r] = 1;
+                    sight.shown[r] = 1;
                 }
             }
         }
     }
     Level level;
     if (!level.load(name)) {
-        return shown;
+        return sight;
     }
     world::FixedSteps steps(level, world::kDecimalClockStep);
     for (int i = 0; i < kLookSteps; ++i) {
@@ -1145,18 +1152,20 @@ std::vector<char> shownRooms(const std::string& name, const Map& m, const std::v
         }
         for (std::size_t c = 0; c < room.size(); ++c) {
             if (room[c] >= 0 && lighting::kLitScale * level.cells[c].brightness >= kSeen) {
-                shown[room[c]] = 1;
+                sight.lit[c] = 1;
+                sight.shown[room[c]] = 1;
             }
         }
     }
-    return shown;
+    return sight;
 }
 
-// The rooms an idea uses that the player cannot see at the start: both sides of every wall
-// it breaks, and the rooms of its lights, its drained inks and its stand. Each by its first
-// cell.
-std::vector<int> hiddenRooms(const Idea& idea, const Map& m, const std::vector<int>& room,
-                             const std::vector<char>& shown) {
+// What an idea uses that the player cannot see at the start, each by one cell: the rooms on
+// both sides of every wall it breaks, of its lights, its drained inks and its stand; and the
+// inks in those rooms with no lit floor within two cells to show their dark against (a room
+// lit through a far doorway still hides the ink in its dark corner).
+std::vector<int> hiddenParts(const Idea& idea, const Map& m, const std::vector<int>& room,
+                             const Sight& sight) {
     std::set<int> used;
     auto use = [&](int cell) {
         if (room[cell] >= 0) {
@@ -1182,9 +1191,26 @@ std::vector<int> hiddenRooms(const Idea& idea, const Map& m, const std::vector<i
     use(cellOf(m, idea.stand.x, idea.stand.y));
     std::vector<int> hidden;
     for (int r : used) {
-        if (!shown[r]) {
+        if (!sight.shown[r]) {
             hidden.push_back(
                 static_cast<int>(std::find(room.begin(), room.end(), r) - room.begin()));
+        }
+    }
+    for (const Source& ink : m.inks) {
+        const int at = cellOf(m, ink.x, ink.y);
+        if (room[at] < 0 || used.count(room[at]) == 0 || !sight.shown[room[at]]) {
+            continue;
+        }
+        bool seen = false;
+        for (int dy = -kGlowReach; dy <= kGlowReach && !seen; ++dy) {
+            for (int dx = -kGlowReach; dx <= kGlowReach && !seen; ++dx) {
+                const int x = at % m.w + dx;
+                const int y = at / m.w + dy;
+                seen = m.walkable(x, y) && sight.lit[y * m.w + x];
+            }
+        }
+        if (!seen) {
+            hidden.push_back(at);
         }
     }
     return hidden;
@@ -1486,9 +1512,9 @@ bool solve(const std::string& name, Report& out) {
     out.width = start.w;
     out.height = start.h;
     const std::vector<int> room = roomsOf(start);
-    const std::vector<char> shown = shownRooms(name, start, room);
+    const Sight sight = sightOf(name, start, room);
     for (Idea& idea : out.ideas) {
-        idea.hidden = hiddenRooms(idea, start, room, shown);
+        idea.hidden = hiddenParts(idea, start, room, sight);
     }
 
     // Play the best plan and greedy play's in the world step.

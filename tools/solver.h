@@ -37,7 +37,7 @@ struct Idea {
     // Per light: on how many cells it may stand, the others kept, and the plan still wins.
     std::vector<int> tolerance;
     // The rooms it opens, lights, drains or ends in that the player cannot see before the
-    // first move, each by one of its cells (y * width + x).
+    // first move, and the unseen inks in them, each by one cell (y * width + x).
     std::vector<int> hidden;
 };
 

@@ -53,6 +53,14 @@ const std::vector<std::string> kSlit = {
     "#####bbbb###.###", "#..............#", "#..............#", "#..............#",
     "#..............#", "#..............#", "#..............#", "################"};
 
+// One room folded round a wall: the hall is seen from the start, but the ink up in the far
+// wing stands on floor no light reaches yet, so nobody can tell it is there.
+const std::vector<std::string> kFarInk = {
+    "################", "#......#.......#", "#......#.....D.#", "#......#.......#",
+    "#......#.......#", "#......#.......#", "#......#.......#", "#......#.......#",
+    "#......#.......#", "#......#.......#", "#......#.......#", "#..............#",
+    "#..............#", "#..P...........#", "#..............#", "################"};
+
 struct Case {
     const char* what;
     const std::vector<std::string>* rows;
@@ -99,6 +107,8 @@ TEST_F(SolverTest, FindsTheWinThatNeedsItsIdeaAndReplaysEveryPlan) {
         {"the cage of ink", &kTrap, 60, 1, true, true, true, false, 0, true},
         {"the dark room", &kBehind, 95, 1, true, true, false, false, 1, true},
         {"the room behind a slit", &kSlit, 95, 1, true, true, false, false, 1, false},
+        // Draining it is the win (about 66 % against 51 % for greedy play), and it is hidden.
+        {"the ink round the corner", &kFarInk, 63, 0, true, false, true, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
