@@ -1072,17 +1072,16 @@ constexpr int kLookSteps = 200;  // entity steps: the first two seconds
 constexpr float kSeen = 0.1f;    // a tenth lit shows the floor's boards
 constexpr int kGlowReach = 2;    // cells: a lamp's glow over its cage, lit floor round ink
 
-// The rooms of the start: 4-connected areas of floor (breakable walls still stand), by
-// cell; -1 off the floor.
-std::vector<int> roomsOf(const Map& m) {
-    std::vector<int> room(m.floor.size(), -1);
-    int rooms = 0;
-    for (int c = 0; c < static_cast<int>(room.size()); ++c) {
-        if (!m.floor[c] || room[c] >= 0) {
+// The 4-connected areas of the cells marked in `in`, numbered from 0 by cell; -1 elsewhere.
+std::vector<int> areasOf(const Map& m, const std::vector<char>& in) {
+    std::vector<int> area(in.size(), -1);
+    int areas = 0;
+    for (int c = 0; c < static_cast<int>(area.size()); ++c) {
+        if (!in[c] || area[c] >= 0) {
             continue;
         }
         std::vector<int> todo{c};
-        room[c] = rooms;
+        area[c] = areas;
         while (!todo.empty()) {
             const int at = todo.back();
             todo.pop_back();
@@ -1090,15 +1089,16 @@ std::vector<int> roomsOf(const Map& m) {
             const int y = at / m.w;
             const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
             for (const auto& n : next) {
-                if (m.walkable(n[0], n[1]) && room[n[1] * m.w + n[0]] < 0) {
-                    room[n[1] * m.w + n[0]] = rooms;
-                    todo.push_back(n[1] * m.w + n[0]);
+                const int i = n[1] * m.w + n[0];
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < m.w && n[1] < m.h && in[i] && area[i] < 0) {
+                    area[i] = areas;
+                    todo.push_back(i);
                 }
             }
         }
-        rooms += 1;
+        areas += 1;
     }
-    return room;
+    return area;
 }
 
 int cellOf(const Map& m, float x, float y) {
@@ -1370,31 +1370,7 @@ bool solve(const std::string& name, Report& out) {
     // Ideas. A plan's walls count by the pieces of breakable wall it breaks into (bricks
     // touching side by side are one piece), whichever bricks of them; its inks by which it
     // drains. Only the least such sets that win make ideas.
-    std::vector<int> pieceOf(start.breakable.size(), -1);
-    int pieces = 0;
-    for (int c = 0; c < static_cast<int>(start.breakable.size()); ++c) {
-        if (!start.breakable[c] || pieceOf[c] >= 0) {
-            continue;
-        }
-        std::vector<int> todo{c};
-        pieceOf[c] = pieces;
-        while (!todo.empty()) {
-            const int at = todo.back();
-            todo.pop_back();
-            const int x = at % start.w;
-            const int y = at / start.w;
-            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (const auto& n : next) {
-                const int i = n[1] * start.w + n[0];
-                if (n[0] >= 0 && n[1] >= 0 && n[0] < start.w && n[1] < start.h &&
-                    start.breakable[i] && pieceOf[i] < 0) {
-                    pieceOf[i] = pieces;
-                    todo.push_back(i);
-                }
-            }
-        }
-        pieces += 1;
-    }
+    const std::vector<int> pieceOf = areasOf(start, start.breakable);
     struct Signature {
         std::vector<int> pieces;
         std::vector<int> inks;
@@ -1511,7 +1487,8 @@ bool solve(const std::string& name, Report& out) {
 
     out.width = start.w;
     out.height = start.h;
-    const std::vector<int> room = roomsOf(start);
+    // The rooms of the start: areas of floor, with the breakable walls still standing.
+    const std::vector<int> room = areasOf(start, start.floor);
     const Sight sight = sightOf(name, start, room);
     for (Idea& idea : out.ideas) {
         idea.hidden = hiddenParts(idea, start, room, sight);
