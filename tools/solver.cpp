@@ -1072,6 +1072,31 @@ constexpr int kLookSteps = 200;  // entity steps: the first two seconds
 constexpr float kSeen = 0.1f;    // a tenth lit shows the floor's boards
 constexpr int kGlowReach = 2;    // cells: a lamp's glow over its cage, lit floor round ink
 
+// Calls f(cell) for each of the four cells beside `cell` that lie in the grid.
+template <typename F>
+void forEachSide(const Map& m, int cell, F f) {
+    const int x = cell % m.w;
+    const int y = cell / m.w;
+    const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+    for (const auto& n : next) {
+        if (n[0] >= 0 && n[1] >= 0 && n[0] < m.w && n[1] < m.h) {
+            f(n[1] * m.w + n[0]);
+        }
+    }
+}
+
+// Calls f(cell) for each floor cell within kGlowReach cells of cell (x, y) either way.
+template <typename F>
+void forEachFloorNear(const Map& m, int x, int y, F f) {
+    for (int dy = -kGlowReach; dy <= kGlowReach; ++dy) {
+        for (int dx = -kGlowReach; dx <= kGlowReach; ++dx) {
+            if (m.walkable(x + dx, y + dy)) {
+                f((y + dy) * m.w + x + dx);
+            }
+        }
+    }
+}
+
 // The 4-connected areas of the cells marked in `in`, numbered from 0 by cell; -1 elsewhere.
 std::vector<int> areasOf(const Map& m, const std::vector<char>& in) {
     std::vector<int> area(in.size(), -1);
@@ -1085,16 +1110,12 @@ std::vector<int> areasOf(const Map& m, const std::vector<char>& in) {
         while (!todo.empty()) {
             const int at = todo.back();
             todo.pop_back();
-            const int x = at % m.w;
-            const int y = at / m.w;
-            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (const auto& n : next) {
-                const int i = n[1] * m.w + n[0];
-                if (n[0] >= 0 && n[1] >= 0 && n[0] < m.w && n[1] < m.h && in[i] && area[i] < 0) {
+            forEachSide(m, at, [&](int i) {
+                if (in[i] && area[i] < 0) {
                     area[i] = areas;
                     todo.push_back(i);
                 }
-            }
+            });
         }
         areas += 1;
     }
@@ -1130,16 +1151,11 @@ Sight sightOf(const std::string& name, const Map& m, const std::vector<int>& roo
     }
     for (const Source& lamp : m.lamps) {
         const int own = room[cellOf(m, lamp.x, lamp.y)];
-        for (int dy = -kGlowReach; dy <= kGlowReach; ++dy) {
-            for (int dx = -kGlowReach; dx <= kGlowReach; ++dx) {
-                const int x = static_cast<int>(lamp.x) + dx;
-                const int y = static_cast<int>(lamp.y) + dy;
-                const int r = m.walkable(x, y) ? room[y * m.w + x] : -1;
-                if (r >= 0 && (r == own || !inky[r])) {
-                    sight.shown[r] = 1;
-                }
+        forEachFloorNear(m, static_cast<int>(lamp.x), static_cast<int>(lamp.y), [&](int c) {
+            if (room[c] >= 0 && (room[c] == own || !inky[room[c]])) {
+                sight.shown[room[c]] = 1;
             }
-        }
+        });
     }
     Level level;
     if (!level.load(name)) {
@@ -1173,14 +1189,7 @@ std::vector<int> hiddenParts(const Idea& idea, const Map& m, const std::vector<i
         }
     };
     for (int c : idea.opened) {
-        const int x = c % m.w;
-        const int y = c / m.w;
-        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-        for (const auto& n : next) {
-            if (n[0] >= 0 && n[1] >= 0 && n[0] < m.w && n[1] < m.h) {
-                use(n[1] * m.w + n[0]);
-            }
-        }
+        forEachSide(m, c, use);
     }
     for (const Spot& l : idea.lights) {
         use(cellOf(m, l.x, l.y));
@@ -1202,13 +1211,7 @@ std::vector<int> hiddenParts(const Idea& idea, const Map& m, const std::vector<i
             continue;
         }
         bool seen = false;
-        for (int dy = -kGlowReach; dy <= kGlowReach && !seen; ++dy) {
-            for (int dx = -kGlowReach; dx <= kGlowReach && !seen; ++dx) {
-                const int x = at % m.w + dx;
-                const int y = at / m.w + dy;
-                seen = m.walkable(x, y) && sight.lit[y * m.w + x];
-            }
-        }
+        forEachFloorNear(m, at % m.w, at / m.w, [&](int c) { seen = seen || sight.lit[c]; });
         if (!seen) {
             hidden.push_back(at);
         }
